@@ -1,0 +1,270 @@
+// The line rules, the process faults and the interactivity of fl2, each
+// checked on the built binary: stdout bytes, stderr and the exit status.
+
+#include "run.hpp"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sstream>
+#include <termios.h>
+
+using namespace fl2test;
+using namespace std::string_literals;
+
+namespace {
+
+struct Case {
+  const char* what;
+  std::string in;
+  std::string out;
+};
+
+void expect_run(const Case& c, const Options& o = {})
+{
+  const Result r = run(c.in, o);
+  EXPECT_EQ(escaped(r.out), escaped(c.out)) << c.what << "; input \"" << escaped(c.in) << '"';
+  EXPECT_EQ(r.err, "") << c.what;
+  EXPECT_TRUE(r.exited0()) << c.what << "; wait status " << r.status;
+}
+
+const Case line_cases[] = {
+    {"the example", "ab12\n", "8\n"},
+    {"the prefix is not examined", "xy12\n", "8\n"},
+    {"digits in the prefix are skipped", "1234\n", "5\n"},
+    {"empty number field", "ab\n", "0\n"},
+    {"no digits", "abc\n", "0\n"},
+    {"negative n", "ab-5\n", "0\n"},
+    {"minus zero", "ab-0\n", "0\n"},
+    {"plus sign", "ab+6\n", "5\n"},
+    {"two signs", "ab+-6\n", "0\n"},
+    {"sign then space", "ab- 6\n", "0\n"},
+    {"leading spaces", "ab  6\n", "5\n"},
+    {"leading tab, vertical tab, form feed, CR", "ab\t\v\f\r6\n", "5\n"},
+    {"white space then sign", "ab -6\n", "0\n"},
+    {"text after the digits", "ab6x\n", "5\n"},
+    {"space inside the number", "ab1 2\n", "1\n"},
+    {"leading zeros", "ab0006\n", "5\n"},
+    {"CR before LF", "ab12\r\n", "8\n"},
+    {"CR counts toward the length", "ab1234567\r\nab6\n", ""},
+    {"lone CR is not a line end", "ab1\rab6\n", "1\n"},
+    {"NUL ends the digits", "ab1\0002\n"s, "1\n"},
+    {"NUL in the prefix", "\0\00012\n"s, "8\n"},
+    {"non-ASCII prefix", "\xc3\xa9" "12\n", "8\n"},
+    {"non-ASCII after the digits", "ab12\xff\n", "8\n"},
+    {"non-ASCII before the digits", "ab\xa0" "12\n", "0\n"},
+    {"nine characters", "ab0000012\n", "8\n"},
+    {"nine characters, largest n", "ab9999999\n", "12\n"},
+    {"nine characters, most negative n", "ab-999999\n", "0\n"},
+    {"nine characters at the end of the input", "ab0000012", "8\n"},
+    {"ten characters end the run", "ab00000012\nab6\n", ""},
+    {"ten characters at the end of the input", "ab00000012", ""},
+    {"earlier answers stay", "ab6\nab00000012\nab12\n", "5\n"},
+    {"ten white-space characters", "          \nab6\n", ""},
+    {"last line without newline", "ab12", "8\n"},
+    {"no input", "", ""},
+    {"one per line, in order", "ab12\nab6\nab24\n", "8\n5\n11\n"},
+    {"empty line", "ab12\n\nab6\n", "8\n0\n5\n"},
+    {"one character", "ab12\nx\n", "8\n0\n"},
+    {"one digit", "ab12\n7\n", "8\n0\n"},
+    {"lone CR", "ab12\n\r\n", "8\n0\n"},
+    {"short line first", "\nab6\n", "0\n5\n"},
+    {"short line does not reuse an old field", "ab99\nab\n9\nab12\n", "8\n0\n0\n8\n"},
+    {"longer line, then a shorter one", "ab1234567\nab6\n", "10\n5\n"},
+    {"CRLF mixed with LF", "ab6\r\nab12\nab24\r\n", "5\n8\n11\n"},
+    {"blank lines only", "\n\n\n", "0\n0\n0\n"},
+};
+
+TEST(LineRules, Table)
+{
+  for (const auto& c : line_cases)
+    expect_run(c);
+}
+
+TEST(LineRules, ManyLinesInOneRun)
+{
+  // Crosses every internal buffer boundary with lines of every length.
+  std::string in, out;
+  for (int i = 0; i < 200000; ++i) {
+    static const char* const lines[] = {"ab12\n", "x\n", "ab0000012\n", "\n", "ab+6\r\n", "ab-5\n"};
+    static const char* const counts[] = {"8\n", "0\n", "8\n", "0\n", "5\n", "0\n"};
+    in += lines[i % 6];
+    out += counts[i % 6];
+  }
+  const Result r = run(in);
+  EXPECT_TRUE(r.out == out) << "outputs differ; sizes " << r.out.size() << " and " << out.size();
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.exited0());
+}
+
+TEST(Process, ArgumentsAreIgnored)
+{
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"--version"}, {"-"}, {"/nonexistent"}, {"ab12", "x", ""}}) {
+    Options o;
+    o.args = args;
+    expect_run({"arguments", "ab12\nab6\n", "8\n5\n"}, o);
+  }
+}
+
+TEST(Process, LocaleIsIgnored)
+{
+  std::vector<std::string> locales{"C", "POSIX", "C.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8",
+                                   "no_such_locale"};
+  // Whatever else this machine has installed.
+  if (FILE* p = popen("locale -a 2>/dev/null", "r")) {
+    char name[256];
+    while (fgets(name, sizeof name, p)) {
+      std::string s(name);
+      s.erase(s.find_last_not_of("\n") + 1);
+      locales.push_back(s);
+    }
+    pclose(p);
+  }
+  for (const auto& loc : locales) {
+    Options o;
+    o.env = {"LC_ALL=" + loc, "LANG=" + loc, "LC_NUMERIC=" + loc, "LC_CTYPE=" + loc};
+    expect_run({loc.c_str(), "ab1234567\nab 65536\nab\xa0" "12\n", "10\n32769\n0\n"}, o);
+  }
+}
+
+// Input large enough that a child which stopped reading could not take it all.
+std::string big_input()
+{
+  std::string in;
+  for (int i = 0; i < 100000; ++i)
+    in += "ab" + std::to_string(i % 50) + "\n";
+  return in;
+}
+
+TEST(Process, OutputToFullDevice)
+{
+  Options o;
+  o.out = Out::full;
+  const Result r = run(big_input(), o);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.exited0()) << r.status;
+  EXPECT_TRUE(r.all_input_taken) << "a failed write must not end the loop";
+}
+
+TEST(Process, OutputClosed)
+{
+  Options o;
+  o.out = Out::closed;
+  const Result r = run(big_input(), o);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.exited0()) << r.status;
+  EXPECT_TRUE(r.all_input_taken) << "a failed write must not end the loop";
+}
+
+TEST(Process, InputClosed)
+{
+  Options o;
+  o.in = In::closed;
+  const Result r = run("", o);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.exited0()) << r.status;
+}
+
+TEST(Process, InputIsADirectory)
+{
+  Options o;
+  o.in = In::directory;
+  const Result r = run("", o);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.exited0()) << r.status;
+}
+
+TEST(Process, InputFromRegularFile)
+{
+  char path[] = "/tmp/fl2-test-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  put(fd, "ab12\nab6\nab24");
+  lseek(fd, 0, SEEK_SET);
+  unlink(path);
+  Child c = spawn({}, fd);
+  close(fd);
+  const Result r = finish(c, "", std::chrono::seconds(60));
+  EXPECT_EQ(r.out, "8\n5\n11\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.exited0());
+}
+
+TEST(Process, BrokenPipeEndsTheProcessBySignal)
+{
+  Options o;
+  o.out = Out::no_reader;
+  const Result r = run(big_input(), o);
+  EXPECT_TRUE(r.killed_by(SIGPIPE)) << "wait status " << r.status;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(Process, ReaderLeavingMidStreamEndsTheProcessBySignal)
+{
+  Child c = spawn({});
+  put(c.in, "ab12\n");
+  std::string out;
+  ASSERT_TRUE(await(c.out, out, 2, std::chrono::seconds(10)));
+  EXPECT_EQ(out, "8\n");
+  close(c.out);
+  c.out = -1;
+  const Result r = finish(c, "ab6\nab6\n", std::chrono::seconds(60));
+  EXPECT_TRUE(r.killed_by(SIGPIPE)) << "wait status " << r.status;
+  EXPECT_EQ(r.err, "");
+}
+
+// A caller that writes a line and waits for its answer must get it before it
+// writes more; each step times out instead of hanging.
+TEST(Interactive, ThroughPipes)
+{
+  const std::pair<std::string, std::string> steps[] = {
+      {"ab12\n", "8\n"}, {"ab6\n", "5\n"}, {"ab12\nab", "8\n"}, {"6\n", "5\n"},
+      {"\n", "0\n"},     {"ab2", ""},      {"4\n", "11\n"},     {"ab65536\n", "32769\n"},
+  };
+  Child c = spawn({});
+  std::string out, want;
+  for (const auto& [line, answer] : steps) {
+    put(c.in, line);
+    want += answer;
+    ASSERT_TRUE(await(c.out, out, want.size(), std::chrono::seconds(10)))
+        << "no answer to \"" << escaped(line) << "\"; have \"" << escaped(out) << '"';
+    EXPECT_EQ(out, want);
+  }
+  const Result r = finish(c, "ab24", std::chrono::seconds(10));
+  EXPECT_EQ(out + r.out, want + "11\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.exited0());
+}
+
+TEST(Interactive, ThroughATerminal)
+{
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios t;
+  ASSERT_EQ(tcgetattr(slave, &t), 0);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO); // only fl2's own output comes back
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+  Child c = spawn({}, slave, slave);
+  close(slave);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+
+  std::string out, want;
+  for (const auto& [line, answer] :
+       {std::pair{"ab12\n", "8\r\n"}, std::pair{"ab6\n", "5\r\n"}, std::pair{"ab24\n", "11\r\n"}}) {
+    put(master, line);
+    want += answer;
+    ASSERT_TRUE(await(master, out, want.size(), std::chrono::seconds(10)))
+        << "no answer to \"" << escaped(line) << "\"; have \"" << escaped(out) << '"';
+    EXPECT_EQ(out, want);
+  }
+  put(master, "\x04"); // end of input at the terminal
+  const Result r = finish(c, "", std::chrono::seconds(10));
+  close(master);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.exited0()) << r.status;
+}
+
+} // namespace

@@ -1,0 +1,285 @@
+// Drives the built fl2 binary through its real interface: the process is
+// spawned with pipes (or with a closed, full or odd descriptor in their place),
+// fed its input, and its stdout bytes, stderr bytes and wait status collected.
+#pragma once
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#ifndef FL2_BINARY
+#error "FL2_BINARY must name the binary under test"
+#endif
+
+extern char** environ;
+
+namespace fl2test {
+
+enum class In { pipe, closed, directory };
+enum class Out { pipe, closed, full, no_reader };
+
+struct Options {
+  In in = In::pipe;
+  Out out = Out::pipe;
+  std::vector<std::string> args;    // after argv[0]
+  std::vector<std::string> env;     // NAME=value, added to the test's environment
+  std::chrono::seconds timeout{120}; // a hang becomes a failure, not a stuck CI
+};
+
+struct Result {
+  std::string out;
+  std::string err;
+  int status = -1;          // raw wait status
+  bool all_input_taken = false; // every input byte went into the pipe
+  bool timed_out = false;
+
+  bool exited0() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+  bool killed_by(int sig) const { return WIFSIGNALED(status) && WTERMSIG(status) == sig; }
+};
+
+inline void check(bool ok, const char* what)
+{
+  if (!ok)
+    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+// A spawned fl2 with the parent's ends of its pipes (-1 where there is none).
+struct Child {
+  pid_t pid = -1;
+  int in = -1, out = -1, err = -1;
+};
+
+inline Child spawn(const Options& o, int stdin_fd = -1, int stdout_fd = -1)
+{
+  // The test must survive writing to a child that has gone.
+  signal(SIGPIPE, SIG_IGN);
+
+  int inp[2] = {-1, -1}, outp[2] = {-1, -1}, errp[2];
+  check(pipe2(errp, O_CLOEXEC) == 0, "pipe");
+  if (stdin_fd < 0 && o.in == In::pipe)
+    check(pipe2(inp, O_CLOEXEC) == 0, "pipe");
+  if (stdout_fd < 0 && (o.out == Out::pipe || o.out == Out::no_reader))
+    check(pipe2(outp, O_CLOEXEC) == 0, "pipe");
+
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (stdin_fd >= 0)
+    posix_spawn_file_actions_adddup2(&fa, stdin_fd, 0);
+  else if (o.in == In::pipe)
+    posix_spawn_file_actions_adddup2(&fa, inp[0], 0);
+  else if (o.in == In::closed)
+    posix_spawn_file_actions_addclose(&fa, 0);
+  else
+    posix_spawn_file_actions_addopen(&fa, 0, "/", O_RDONLY | O_DIRECTORY, 0);
+
+  if (stdout_fd >= 0)
+    posix_spawn_file_actions_adddup2(&fa, stdout_fd, 1);
+  else if (o.out == Out::pipe || o.out == Out::no_reader)
+    posix_spawn_file_actions_adddup2(&fa, outp[1], 1);
+  else if (o.out == Out::closed)
+    posix_spawn_file_actions_addclose(&fa, 1);
+  else
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/full", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, errp[1], 2);
+
+  // CI may start the tests with SIGPIPE ignored; fl2 must see the default.
+  posix_spawnattr_t at;
+  posix_spawnattr_init(&at);
+  sigset_t def, none;
+  sigemptyset(&def);
+  sigaddset(&def, SIGPIPE);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&at, &def);
+  posix_spawnattr_setsigmask(&at, &none);
+  posix_spawnattr_setflags(&at, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::vector<std::string> envs;
+  for (char** e = environ; *e; ++e)
+    envs.emplace_back(*e);
+  for (const auto& e : o.env)
+    envs.push_back(e);
+  std::vector<char*> envp;
+  for (auto& e : envs)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  std::string bin = FL2_BINARY;
+  std::vector<std::string> args = o.args;
+  std::vector<char*> argv{bin.data()};
+  for (auto& a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  Child c;
+  const int rc = posix_spawn(&c.pid, bin.c_str(), &fa, &at, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&at);
+  if (rc != 0) {
+    errno = rc;
+    check(false, "posix_spawn");
+  }
+
+  close(errp[1]);
+  c.err = errp[0];
+  if (inp[0] >= 0) {
+    close(inp[0]);
+    c.in = inp[1];
+  }
+  if (outp[1] >= 0) {
+    close(outp[1]);
+    if (o.out == Out::no_reader)
+      close(outp[0]);
+    else
+      c.out = outp[0];
+  }
+  for (int fd : {c.in, c.out, c.err})
+    if (fd >= 0)
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  return c;
+}
+
+// Reads what is there without waiting; returns false at end of file.
+inline bool drain(int fd, std::string& to)
+{
+  char buf[65536];
+  for (;;) {
+    const ssize_t r = read(fd, buf, sizeof buf);
+    if (r > 0) {
+      to.append(buf, static_cast<size_t>(r));
+      continue;
+    }
+    if (r == 0)
+      return false;
+    if (errno == EINTR)
+      continue;
+    if (errno == EAGAIN)
+      return true;
+    return false; // EIO from a pseudo-terminal whose other side closed
+  }
+}
+
+// One poll loop with a deadline: feeds the input, collects both outputs,
+// then reaps the child. A child still alive at the deadline is killed.
+inline Result finish(Child c, const std::string& input, std::chrono::seconds timeout)
+{
+  Result r;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  size_t sent = 0;
+  if (c.in >= 0 && input.empty()) {
+    close(c.in);
+    c.in = -1;
+  }
+  if (c.in < 0)
+    r.all_input_taken = input.empty();
+  while (c.in >= 0 || c.out >= 0 || c.err >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      r.timed_out = true;
+      break;
+    }
+    pollfd p[3] = {{c.in, POLLOUT, 0}, {c.out, POLLIN, 0}, {c.err, POLLIN, 0}};
+    const int n = poll(p, 3, static_cast<int>(left.count()));
+    if (n < 0 && errno != EINTR)
+      check(false, "poll");
+    if (c.in >= 0 && p[0].revents) {
+      const ssize_t w = write(c.in, input.data() + sent, input.size() - sent);
+      if (w > 0)
+        sent += static_cast<size_t>(w);
+      if ((w < 0 && errno != EAGAIN && errno != EINTR) || sent == input.size()) {
+        r.all_input_taken = sent == input.size();
+        close(c.in);
+        c.in = -1;
+      }
+    }
+    if (c.out >= 0 && p[1].revents && !drain(c.out, r.out)) {
+      close(c.out);
+      c.out = -1;
+    }
+    if (c.err >= 0 && p[2].revents && !drain(c.err, r.err)) {
+      close(c.err);
+      c.err = -1;
+    }
+  }
+  for (int fd : {c.in, c.out, c.err})
+    if (fd >= 0)
+      close(fd);
+  if (r.timed_out)
+    kill(c.pid, SIGKILL);
+  while (waitpid(c.pid, &r.status, 0) < 0 && errno == EINTR) {
+  }
+  return r;
+}
+
+inline Result run(const std::string& input, const Options& o = {})
+{
+  return finish(spawn(o), input, o.timeout);
+}
+
+// Waits until `have` (which `fd` appends to) holds at least `want` bytes,
+// or the deadline passes.
+inline bool await(int fd, std::string& have, size_t want, std::chrono::milliseconds limit)
+{
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (have.size() < want) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) > 0 && !drain(fd, have) && have.size() < want)
+      return false;
+  }
+  return true;
+}
+
+inline void put(int fd, const std::string& s)
+{
+  size_t sent = 0;
+  while (sent < s.size()) {
+    const ssize_t w = write(fd, s.data() + sent, s.size() - sent);
+    if (w > 0) {
+      sent += static_cast<size_t>(w);
+    } else if (errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, 1000);
+    } else if (errno != EINTR) {
+      check(false, "write");
+    }
+  }
+}
+
+// Printable form of a byte string, for failure messages.
+inline std::string escaped(const std::string& s)
+{
+  std::string r;
+  static const char hex[] = "0123456789abcdef";
+  for (unsigned char c : s) {
+    if (c == '\n')
+      r += "\\n";
+    else if (c == '\r')
+      r += "\\r";
+    else if (c == '\t')
+      r += "\\t";
+    else if (c == '\\')
+      r += "\\\\";
+    else if (c < 0x20 || c >= 0x7f) {
+      r += "\\x";
+      r += hex[c >> 4];
+      r += hex[c & 15];
+    } else
+      r += static_cast<char>(c);
+  }
+  return r;
+}
+
+} // namespace fl2test
