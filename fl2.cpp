@@ -6,26 +6,197 @@
 // end of the input. The exit status is always 0 and nothing but counts is
 // ever written.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
 
-// Returns the number of d in [1, n] for which d divides p(d) = wrap(n*n + n*d),
-// where wrap() reduces modulo 2^32 into [-2^31, 2^31) and the remainder is the
-// truncating one; returns 0 for n <= 0.
+// ---------------------------------------------------------------------------
+// The count
 //
-// The candidate x = n + d gives n*x = n*n + n*d, so the count over x in (n, 2n]
-// is the count over d in [1, n]. Products are kept in uint32_t, whose
-// arithmetic is exactly arithmetic modulo 2^32; the conversion to int32_t then
-// reads the bits as two's complement (defined since C++20), which is the
-// wrapped signed value. Runs in O(n) time, O(1) space.
+// For n >= 1 the candidate x = n + d, 1 <= d <= n, gives n*x = n^2 + n*d, so
+//
+//   func(n) = #{ d in [1, n] : d divides p(d) },  p(d) = wrap(n^2 + n*d),
+//
+// where wrap() reduces modulo 2^32 into [-2^31, 2^31) and "divides" means a
+// zero truncating remainder. The obvious loop costs n divisions; the methods
+// below give the same count, bit for bit, in a fixed number of cheap steps.
+//
+// 1. No wrap (n <= 32767, so n^2 + n*d <= 2n^2 < 2^31). Then p(d) == n^2
+//    (mod d), so d counts iff d | n^2, and the count is the number of
+//    divisors of n^2 that are at most n. The divisors of n^2 pair up as
+//    (e, n^2/e) around n, so with n = prod q^a that is (tau(n^2) + 1) / 2,
+//    tau(n^2) = prod (2a + 1). Trial division by the primes up to 181.
+//
+// 2. Small d (d <= D): test every candidate. |p| <= 2^31 and d are exact as
+//    doubles, and if d does not divide p the quotient p/d lies at least 1/d
+//    from every integer while its rounding error is at most
+//    2^-52 * |p/d| <= 2^-21 / d; so the rounded double quotient is an
+//    integer exactly when d | p. Vectorised, no integer division.
+//
+// 3. Large d (D < d <= n): enumerate the quotient instead. d counts iff
+//    p(d) = d*t for an integer t, and then |t| = |p|/d <= 2^31/(D+1) = T.
+//    Conversely, for an integer t,
+//
+//      d*t == n^2 + n*d (mod 2^32)  and  -2^31 <= d*t < 2^31
+//
+//    says exactly that d*t is the wrapped value p(d); the congruence is
+//
+//      d*m == c (mod 2^32),  m = n - t,  c = -n^2 mod 2^32.
+//
+//    Write m = 2^j * u with u odd. A solution needs 2^j | c, and then
+//    d == d0 = (c / 2^j) * u^-1 (mod 2^(32-j)); u^-1 mod 2^32 takes three
+//    Newton steps x <- x*(2 - u*x) from x = 3u ^ 2, which is right to 5 bits.
+//    Every d has one p(d) and so at most one t: summing over t counts each d
+//    once. For j <= 7 the modulus 2^(32-j) >= 2^25 exceeds n, so d0 is the
+//    only candidate and is checked directly (vectorised over t for each j).
+//    For j >= 8 (one t in 256) the d == d0 in (D, min(n, 2^31/|t|)] are
+//    counted with two shifts. m = 0 cannot occur: n > 2D > T >= t.
+//
+// Steps 2 and 3 cost D + 2T, minimised near D = 2^16 on the machines
+// measured (see bench/); for n <= 2D step 2 alone is as cheap.
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// One copy of the hot loops per instruction set, chosen when the program
+// loads: AVX-512 and AVX2 where the CPU has them, baseline x86-64 otherwise.
+#define FL2_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#else
+#define FL2_CLONES
+#endif
+
+static constexpr uint32_t direct_limit = 1u << 16; // D
+static constexpr uint32_t fast_limit = 1u << 24;   // the large-d step needs n < 2^25
+
+// Number of divisors of n^2 that are at most n; exact for 1 <= n < 183^2.
+// O(pi(sqrt n)) divisions.
+static int32_t divisors_of_square_up_to(uint32_t n)
+{
+  static constexpr uint8_t primes[] = {2,   3,   5,   7,   11,  13,  17,  19,  23,  29,  31,
+                                       37,  41,  43,  47,  53,  59,  61,  67,  71,  73,  79,
+                                       83,  89,  97,  101, 103, 107, 109, 113, 127, 131, 137,
+                                       139, 149, 151, 157, 163, 167, 173, 179, 181};
+  uint32_t tau = 1;
+  for (const uint32_t q : primes) {
+    if (q * q > n)
+      break;
+    uint32_t a = 0;
+    while (n % q == 0) {
+      n /= q;
+      ++a;
+    }
+    tau *= 2 * a + 1;
+  }
+  if (n > 1)
+    tau *= 3;
+  return static_cast<int32_t>((tau + 1) / 2);
+}
+
+// Number of d in [1, m] that divide wrap(n^2 + n*d); exact for m <= n < 2^31.
+// O(m) vector steps.
+FL2_CLONES static int32_t count_small_d(uint32_t n, int32_t m)
+{
+  const uint32_t square = n * n;
+  int32_t count = 0;
+  for (int32_t d = 1; d <= m; ++d) {
+    const auto p = static_cast<int32_t>(square + n * static_cast<uint32_t>(d));
+    const double q = static_cast<double>(p) / static_cast<double>(d);
+    count += q == static_cast<double>(static_cast<int32_t>(q));
+  }
+  return count;
+}
+
+// u^-1 mod 2^32 for odd u.
+static inline uint32_t inverse(uint32_t u)
+{
+  uint32_t x = (3 * u) ^ 2;
+  x *= 2 - u * x;
+  x *= 2 - u * x;
+  x *= 2 - u * x;
+  return x;
+}
+
+// Number of d in (lo, n] with d*t == wrap(n^2 + n*d), summed over
+// t = t0, t0 + 2^(j+1), ... <= t_max, where each n - t is 2^j times an odd
+// number, j <= 7, 2^j | c = -n^2, n < 2^25 and |t| < 2^31. O(number of t)
+// vector steps.
+FL2_CLONES static int32_t count_single(uint32_t n, uint32_t c, int j, int32_t t0, int32_t t_max,
+                                       uint32_t lo)
+{
+  const uint32_t cj = c >> j;
+  const uint32_t mask = 0xffffffffu >> j;
+  const int32_t step = 2 << j;
+  const int32_t steps = (t_max - t0) / step;
+  int32_t count = 0;
+  for (int32_t k = 0; k <= steps; ++k) {
+    const int32_t t = t0 + k * step;
+    const uint32_t d = (cj * inverse((n - static_cast<uint32_t>(t)) >> j)) & mask;
+    const int64_t p = int64_t{static_cast<int32_t>(d)} * t;
+    count += (d > lo) & (d <= n) & (p >= INT32_MIN) & (p <= INT32_MAX);
+  }
+  return count;
+}
+
+// Number of d in (lo, n] that divide wrap(n^2 + n*d), for 2^31/lo < n < 2^25.
+// O(2^31 / lo) steps.
+static int32_t count_large_d(uint32_t n, uint32_t lo)
+{
+  const uint32_t c = 0u - n * n;
+  const int cz = c == 0 ? 32 : __builtin_ctz(c);
+  const auto t_max = static_cast<int32_t>((uint64_t{1} << 31) / (uint64_t{lo} + 1));
+  int32_t count = 0;
+
+  // n - t = 2^j * odd with j <= 7: one candidate each.
+  for (int j = 0; j <= 7 && j <= cz; ++j) {
+    const uint32_t step = 2u << j;
+    const int32_t t0 =
+        -t_max + static_cast<int32_t>((n + (1u << j) + static_cast<uint32_t>(t_max)) & (step - 1));
+    if (t0 <= t_max)
+      count += count_single(n, c, j, t0, t_max, lo);
+  }
+  if (cz < 8)
+    return count;
+
+  // n - t a multiple of 256: a residue class of d, counted in O(1).
+  const int32_t t0 = -t_max + static_cast<int32_t>((n + static_cast<uint32_t>(t_max)) & 255u);
+  for (int32_t t = t0; t <= t_max; t += 256) {
+    int64_t hi = n;
+    if (t > 0)
+      hi = std::min<int64_t>(hi, INT32_MAX / t);
+    else if (t < 0)
+      hi = std::min<int64_t>(hi, (int64_t{1} << 31) / -int64_t{t});
+    if (hi <= lo)
+      continue;
+    const uint32_t m = n - static_cast<uint32_t>(t); // > 0, as n > 2^31/lo >= t
+    const int j = __builtin_ctz(m);
+    if (j > cz)
+      continue;
+    const int bits = 32 - j;
+    const auto d0 =
+        static_cast<int64_t>((uint64_t{c >> j} * inverse(m >> j)) & ((uint64_t{1} << bits) - 1));
+    count += static_cast<int32_t>(((hi - d0) >> bits) - ((int64_t{lo} - d0) >> bits));
+  }
+  return count;
+}
+
+// Returns the number of d in [1, n] for which d divides wrap(n*n + n*d), the
+// remainder being the truncating one; 0 for n <= 0. That is the number of x in
+// (n, 2n] with n*x divisible by x - n in wrapped signed 32-bit arithmetic.
+// O(sqrt n) for n <= 32767, O(n) up to 2^17, about 2^17 steps up to 2^24;
+// larger n (never read from a line) fall back to the O(n) candidate loop.
 int32_t func(int32_t n)
 {
   if (n <= 0)
     return 0;
-  const uint32_t un = static_cast<uint32_t>(n);
-  uint32_t p = (un + 1) * un; // d = 1: n*n + n
-  int32_t count = 1;          // 1 divides everything
+  const auto un = static_cast<uint32_t>(n);
+  if (un <= 32767)
+    return divisors_of_square_up_to(un);
+  if (un <= 2 * direct_limit)
+    return count_small_d(un, n);
+  if (un < fast_limit)
+    return count_small_d(un, direct_limit) + count_large_d(un, direct_limit);
+
+  uint32_t p = (un + 1) * un;
+  int32_t count = 1;
   for (uint32_t d = 2; d <= un; ++d) {
     p += un;
     if (static_cast<int32_t>(p) % static_cast<int32_t>(d) == 0)

@@ -5,6 +5,7 @@
 #include "run.hpp"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <sstream>
 
 using namespace fl2test;
@@ -60,19 +61,70 @@ TEST(Count, EveryNBelowTheWrapAgainstDivisorCount)
     }
 }
 
-// Around the start of the wrap, where wrapped and exact products part ways.
-TEST(Count, WrapStartAgainstCandidateLoop)
+// fl2 against the candidate loop on the given n, reporting the first n on
+// which they differ.
+void expect_candidate_loop(const std::vector<int32_t>& ns)
+{
+  const auto got = counts(ns);
+  for (size_t i = 0; i < ns.size(); ++i) {
+    const int32_t want = candidate_count(ns[i]);
+    if (got[i] != want) {
+      ADD_FAILURE() << "first difference at n = " << ns[i] << ": fl2 " << got[i]
+                    << ", candidate loop " << want;
+      return;
+    }
+  }
+}
+
+std::vector<int32_t> range(int32_t from, int32_t to)
 {
   std::vector<int32_t> ns;
-  for (int32_t n = 32760; n <= 33000; ++n)
+  for (int32_t n = from; n <= to; ++n)
     ns.push_back(n);
-  const auto got = counts(ns);
-  for (size_t i = 0; i < ns.size(); ++i)
-    if (got[i] != candidate_count(ns[i])) {
-      ADD_FAILURE() << "first difference at n = " << ns[i] << ": fl2 " << got[i]
-                    << ", candidate loop " << candidate_count(ns[i]);
-      break;
-    }
+  return ns;
+}
+
+// Every n from -1000 past 2^17, which covers the start of the wrap and every
+// point where the method changes below the top of the range; in slices so
+// that they can run side by side.
+class EveryN : public testing::TestWithParam<std::pair<int32_t, int32_t>> {};
+
+TEST_P(EveryN, AgainstCandidateLoop)
+{
+  expect_candidate_loop(range(GetParam().first, GetParam().second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Count, EveryN,
+                         testing::Values(std::pair{-1000, 60000}, std::pair{60001, 85000},
+                                         std::pair{85001, 102000}, std::pair{102001, 116000},
+                                         std::pair{116001, 128000}, std::pair{128001, 140000}));
+
+TEST(Count, SpecialPointsAgainstCandidateLoop)
+{
+  std::vector<int32_t> ns = range(9999990, 9999999);
+  for (int32_t n = 65536; n <= 9999999; n += 65536)
+    ns.push_back(n);
+  for (int k = 1; k <= 23; ++k)
+    for (int32_t n : {(1 << k) - 1, 1 << k, (1 << k) + 1})
+      ns.push_back(n);
+  // Multiples of large powers of two, where the quotient side counts whole
+  // residue classes.
+  for (int32_t n : {256 * 39061, 1024 * 9765, 4096 * 2441, 16384 * 610, 32768 * 305, 196608,
+                    3 * 65536 + 256, 9999872, 9999360})
+    ns.push_back(n);
+  expect_candidate_loop(ns);
+}
+
+TEST(Count, RandomSampleAgainstCandidateLoop)
+{
+  std::mt19937 rng(20261215);
+  std::uniform_int_distribution<int32_t> whole(1, 9999999), negative(-999999, 0);
+  std::vector<int32_t> ns;
+  for (int i = 0; i < 320; ++i)
+    ns.push_back(whole(rng));
+  for (int i = 0; i < 20; ++i)
+    ns.push_back(negative(rng));
+  expect_candidate_loop(ns);
 }
 
 } // namespace

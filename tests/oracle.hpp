@@ -13,7 +13,7 @@ inline int32_t candidate_count(int32_t n)
   int32_t count = 0;
   for (int64_t x = int64_t{n} + 1; x <= 2 * int64_t{n}; ++x) {
     const auto wrapped = static_cast<int32_t>(static_cast<uint32_t>(int64_t{n} * x));
-    if (wrapped % (x - n) == 0)
+    if (wrapped % static_cast<int32_t>(x - n) == 0)
       ++count;
   }
   return count;
