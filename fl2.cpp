@@ -7,9 +7,14 @@
 // ever written.
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
+#include <cstring>
+#include <ctime>
+#include <poll.h>
+#include <unistd.h>
 
 // ---------------------------------------------------------------------------
 // The count
@@ -67,23 +72,53 @@
 static constexpr uint32_t direct_limit = 1u << 16; // D
 static constexpr uint32_t fast_limit = 1u << 24;   // the large-d step needs n < 2^25
 
-// Number of divisors of n^2 that are at most n; exact for 1 <= n < 183^2.
-// O(pi(sqrt n)) divisions.
+// The odd primes up to 181 = floor(sqrt(32767)), and for each prime q its
+// inverse mod 2^32 and floor((2^32 - 1) / q): for odd q, q divides n iff
+// n * q^-1 mod 2^32 <= (2^32 - 1) / q, and then that product is n / q. So the
+// factorisation below needs no division instruction.
+static constexpr uint32_t odd_primes[] = {3,   5,   7,   11,  13,  17,  19,  23,  29,  31,
+                                          37,  41,  43,  47,  53,  59,  61,  67,  71,  73,
+                                          79,  83,  89,  97,  101, 103, 107, 109, 113, 127,
+                                          131, 137, 139, 149, 151, 157, 163, 167, 173, 179,
+                                          181};
+static constexpr size_t odd_prime_count = sizeof odd_primes / sizeof odd_primes[0];
+
+// u^-1 mod 2^32 for odd u: 3u ^ 2 is right to 5 bits, and each Newton step
+// x <- x*(2 - u*x) doubles that.
+static constexpr uint32_t inverse(uint32_t u)
+{
+  uint32_t x = (3 * u) ^ 2;
+  x *= 2 - u * x;
+  x *= 2 - u * x;
+  x *= 2 - u * x;
+  return x;
+}
+
+static constexpr auto prime_inverses = [] {
+  std::array<uint32_t, odd_prime_count> a{};
+  for (size_t i = 0; i < odd_prime_count; ++i)
+    a[i] = inverse(odd_primes[i]);
+  return a;
+}();
+
+static constexpr auto prime_limits = [] {
+  std::array<uint32_t, odd_prime_count> a{};
+  for (size_t i = 0; i < odd_prime_count; ++i)
+    a[i] = 0xffffffffu / odd_primes[i];
+  return a;
+}();
+
+// Number of divisors of n^2 that are at most n; exact for 1 <= n <= 32767.
+// O(pi(sqrt n)) multiplications.
 static int32_t divisors_of_square_up_to(uint32_t n)
 {
-  static constexpr uint8_t primes[] = {2,   3,   5,   7,   11,  13,  17,  19,  23,  29,  31,
-                                       37,  41,  43,  47,  53,  59,  61,  67,  71,  73,  79,
-                                       83,  89,  97,  101, 103, 107, 109, 113, 127, 131, 137,
-                                       139, 149, 151, 157, 163, 167, 173, 179, 181};
-  uint32_t tau = 1;
-  for (const uint32_t q : primes) {
-    if (q * q > n)
-      break;
+  const int twos = __builtin_ctz(n);
+  n >>= twos;
+  uint32_t tau = 2 * static_cast<uint32_t>(twos) + 1;
+  for (size_t i = 0; i < odd_prime_count && odd_primes[i] * odd_primes[i] <= n; ++i) {
     uint32_t a = 0;
-    while (n % q == 0) {
-      n /= q;
+    for (uint32_t q; (q = n * prime_inverses[i]) <= prime_limits[i]; n = q)
       ++a;
-    }
     tau *= 2 * a + 1;
   }
   if (n > 1)
@@ -103,16 +138,6 @@ FL2_CLONES static int32_t count_small_d(uint32_t n, int32_t m)
     count += q == static_cast<double>(static_cast<int32_t>(q));
   }
   return count;
-}
-
-// u^-1 mod 2^32 for odd u.
-static inline uint32_t inverse(uint32_t u)
-{
-  uint32_t x = (3 * u) ^ 2;
-  x *= 2 - u * x;
-  x *= 2 - u * x;
-  x *= 2 - u * x;
-  return x;
 }
 
 // Number of d in (lo, n] with d*t == wrap(n^2 + n*d), summed over
@@ -205,18 +230,174 @@ int32_t func(int32_t n)
   return count;
 }
 
+// ---------------------------------------------------------------------------
+// Input and output
+//
+// Answers are gathered in a buffer and written in large pieces, but never held
+// back from a caller who waits for them: everything written so far goes out
+// before each read(2) of standard input, the only call that can wait for the
+// caller. A caller that writes a line (or a line and the start of the next)
+// and waits therefore always gets its answer, and a person at a terminal sees
+// each answer at once. On input already at hand, answers also go out when the
+// buffer fills and once about a millisecond of work has passed, so that a
+// consumer of a large file sees steady output.
+//
+// Standard input and output are used as the process receives them. No signal
+// is handled: a write to a pipe whose reader has gone raises SIGPIPE.
+
+static char in_buf[1 << 16];
+static size_t in_pos, in_end;
+static bool in_done; // end of input, or a read error, which counts as one
+
+static char out_buf[1 << 16];
+static size_t out_len;
+static bool out_failed; // once a write fails, nothing more is written
+
+static timespec last_flush;
+
+// Waits until fd is ready for `events`; for descriptors handed over in
+// non-blocking mode, which would otherwise fail with EAGAIN.
+static void await_fd(int fd, short events)
+{
+  pollfd p{fd, events, 0};
+  while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+// Writes out everything buffered. A failed write leaves standard output
+// failed for the rest of the run; what was buffered is dropped.
+static void flush_out()
+{
+  size_t done = 0;
+  while (done < out_len && !out_failed) {
+    const ssize_t w = write(1, out_buf + done, out_len - done);
+    if (w > 0)
+      done += static_cast<size_t>(w);
+    else if (w < 0 && errno == EAGAIN)
+      await_fd(1, POLLOUT);
+    else if (!(w < 0 && errno == EINTR))
+      out_failed = true;
+  }
+  out_len = 0;
+  clock_gettime(CLOCK_MONOTONIC, &last_flush);
+}
+
+// Refills the input buffer; false at the end of the input or on a read error.
+static bool fill_in()
+{
+  if (in_done)
+    return false;
+  flush_out(); // the read may wait: nothing may be held back meanwhile
+  for (;;) {
+    const ssize_t r = read(0, in_buf, sizeof in_buf);
+    if (r > 0) {
+      in_pos = 0;
+      in_end = static_cast<size_t>(r);
+      return true;
+    }
+    if (r < 0 && errno == EINTR)
+      continue;
+    if (r < 0 && errno == EAGAIN) {
+      await_fd(0, POLLIN);
+      continue;
+    }
+    in_done = true;
+    return false;
+  }
+}
+
+// Reads the next line into line[0..9], NUL-terminated, by the rules of
+// std::istream::getline(line, 10): the newline is consumed and not stored; a
+// line of exactly nine characters is accepted; a tenth character fails the
+// read; the end of the input after at least one character ends a last line;
+// the end of the input before any character fails the read. Returns the
+// line's length, or -1 when the read fails.
+static int read_line(char (&line)[10])
+{
+  // Common case: the whole line and its newline are in the buffer.
+  const size_t avail = in_end - in_pos;
+  const char* start = in_buf + in_pos;
+  if (const void* nl = memchr(start, '\n', std::min<size_t>(avail, 10))) {
+    const auto len = static_cast<size_t>(static_cast<const char*>(nl) - start);
+    // Copying a fixed ten bytes where there are ten is a pair of moves.
+    if (avail >= 10)
+      memcpy(line, start, 10);
+    else
+      memcpy(line, start, len);
+    line[len] = '\0';
+    in_pos += len + 1;
+    return static_cast<int>(len);
+  }
+  if (avail >= 10)
+    return -1; // ten characters and no newline
+
+  int len = 0;
+  for (;;) {
+    if (in_pos == in_end && !fill_in())
+      break;
+    const char ch = in_buf[in_pos];
+    if (ch == '\n') {
+      ++in_pos;
+      line[len] = '\0';
+      return len;
+    }
+    if (len == 9)
+      return -1;
+    line[len++] = ch;
+    ++in_pos;
+  }
+  line[len] = '\0';
+  return len > 0 ? len : -1;
+}
+
+// Appends the decimal digits of v >= 0 and a newline to the output buffer.
+static void put_count(int32_t v)
+{
+  if (out_failed)
+    return;
+  char digits[12];
+  char* p = digits + sizeof digits;
+  *--p = '\n';
+  auto u = static_cast<uint32_t>(v);
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  const auto len = static_cast<size_t>(digits + sizeof digits - p);
+  memcpy(out_buf + out_len, p, len);
+  out_len += len;
+}
+
+// True once about a millisecond has passed since the last flush.
+static bool flush_due()
+{
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long ns = (now.tv_sec - last_flush.tv_sec) * 1000000000L + (now.tv_nsec - last_flush.tv_nsec);
+  return ns >= 1000000;
+}
+
 int main()
 {
-  // Room for nine characters and the terminator. Zero-filled so that no
-  // byte is ever read before it was written.
-  char line[10] = {};
+  // Room for nine characters and the terminator.
+  char line[10];
+  clock_gettime(CLOCK_MONOTONIC, &last_flush);
+  unsigned since_clock = 0;
 
-  while (std::cin.getline(line, sizeof line)) {
-    // A line shorter than the prefix has an empty number field. Without the
-    // check, strtol would read what an earlier, longer line left behind.
-    const std::streamsize len = std::cin.gcount() - (std::cin.eof() ? 0 : 1);
+  for (int len; (len = read_line(line)) >= 0;) {
+    // The number field starts at the third character; a line shorter than
+    // the prefix has an empty one (and the buffer holds nothing of it).
     const int32_t n = len < 2 ? 0 : static_cast<int32_t>(std::strtol(line + 2, nullptr, 10));
-    std::cout << func(n) << '\n' << std::flush;
+    put_count(func(n));
+
+    // Reading the clock costs about as much as a small line: look at it
+    // after every line that took real work, else after every 32.
+    const bool look = n > 32767 || ++since_clock == 32;
+    if (look)
+      since_clock = 0;
+    if (out_len > sizeof out_buf - 16 || (look && flush_due()))
+      flush_out();
   }
+  flush_out();
   return 0;
 }

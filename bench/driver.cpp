@@ -1,0 +1,129 @@
+// Helpers for bench/run:
+//   driver gen NAME            writes workload NAME (fixed seed) to stdout
+//   driver pingpong N CMD...   N round trips: write a line, wait for its
+//                              answer; prints the seconds taken
+//   driver rss FILE CMD...     runs CMD on FILE, prints its peak RSS in KiB
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+int gen(const std::string& name)
+{
+  std::mt19937_64 rng(12345);
+  std::string out;
+  auto line = [&](long n) {
+    out += "ab" + std::to_string(n) + "\n";
+    if (out.size() > (1 << 16)) {
+      fwrite(out.data(), 1, out.size(), stdout);
+      out.clear();
+    }
+  };
+  if (name == "large") {
+    std::uniform_int_distribution<long> u(1, 9999999);
+    for (int i = 0; i < 200; ++i)
+      line(u(rng));
+  } else if (name == "max") {
+    for (int i = 0; i < 100; ++i)
+      line(9999999);
+  } else if (name == "small") {
+    std::uniform_int_distribution<long> u(1, 1000);
+    for (int i = 0; i < 1000000; ++i)
+      line(u(rng));
+  } else if (name == "mixed") {
+    std::uniform_real_distribution<double> u(0, std::log(9999999.0));
+    for (int i = 0; i < 20000; ++i)
+      line(std::min(9999999L, std::lround(std::exp(u(rng)))));
+  } else if (name == "empty") {
+  } else {
+    fprintf(stderr, "driver: no workload %s\n", name.c_str());
+    return 2;
+  }
+  fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+pid_t start(char** cmd, int in, int out)
+{
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in, 0);
+  posix_spawn_file_actions_adddup2(&fa, out, 1);
+  pid_t pid;
+  if (posix_spawn(&pid, cmd[0], &fa, nullptr, cmd, environ) != 0) {
+    perror(cmd[0]);
+    exit(2);
+  }
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+int pingpong(long rounds, char** cmd)
+{
+  int to[2], from[2];
+  if (pipe2(to, O_CLOEXEC) || pipe2(from, O_CLOEXEC))
+    return 2;
+  const pid_t pid = start(cmd, to[0], from[1]);
+  close(to[0]);
+  close(from[1]);
+  const auto t0 = std::chrono::steady_clock::now();
+  char buf[64];
+  for (long i = 0; i < rounds; ++i) {
+    const int len = snprintf(buf, sizeof buf, "ab%ld\n", 1000 + i % 1000);
+    if (write(to[1], buf, static_cast<size_t>(len)) != len)
+      return 2;
+    // Every answer ends with a newline; wait for it.
+    for (;;) {
+      const ssize_t r = read(from[0], buf, sizeof buf);
+      if (r <= 0)
+        return 2;
+      if (buf[r - 1] == '\n')
+        break;
+    }
+  }
+  const auto t1 = std::chrono::steady_clock::now();
+  close(to[1]);
+  waitpid(pid, nullptr, 0);
+  printf("%.6f\n", std::chrono::duration<double>(t1 - t0).count());
+  return 0;
+}
+
+int rss(const char* file, char** cmd)
+{
+  const int in = open(file, O_RDONLY | O_CLOEXEC);
+  const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (in < 0 || out < 0)
+    return 2;
+  const pid_t pid = start(cmd, in, out);
+  int status;
+  rusage ru{};
+  wait4(pid, &status, 0, &ru);
+  printf("%ld\n", ru.ru_maxrss);
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc == 3 && !strcmp(argv[1], "gen"))
+    return gen(argv[2]);
+  if (argc >= 4 && !strcmp(argv[1], "pingpong"))
+    return pingpong(atol(argv[2]), argv + 3);
+  if (argc >= 4 && !strcmp(argv[1], "rss"))
+    return rss(argv[2], argv + 3);
+  fprintf(stderr, "usage: driver gen NAME | pingpong N CMD... | rss FILE CMD...\n");
+  return 2;
+}
