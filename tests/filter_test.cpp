@@ -3,10 +3,10 @@
 
 #include "run.hpp"
 
-#include <fstream>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <pty.h>
-#include <sstream>
+#include <random>
 #include <termios.h>
 
 using namespace fl2test;
@@ -265,6 +265,70 @@ TEST(Interactive, ThroughATerminal)
   close(master);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(r.exited0()) << r.status;
+}
+
+} // namespace
+
+namespace {
+
+// Output through the buffer must equal, byte for byte, that of the reference
+// filter, which flushes every line: on a large stream of mixed lines.
+TEST(Batch, LargeInputMatchesReferenceFilter)
+{
+  std::mt19937 rng(4242);
+  const char* const prefixes[] = {"ab", "  ", "12", "-+", "\t\t", "\xff\xfe"};
+  const char* const tails[] = {"", "", "", "\r", "x", " 7"};
+  std::string in;
+  for (int i = 0; i < 300000; ++i) {
+    const unsigned kind = rng() % 100;
+    if (kind == 0) {
+      in += rng() % 2 ? "\n" : "z\n";
+      continue;
+    }
+    // The reference takes milliseconds on a large n: a few of those only.
+    long n = kind < 99 ? static_cast<long>(rng() % 2000) - 100 : static_cast<long>(rng() % 40000);
+    if (i % 15000 == 0)
+      n = static_cast<long>(rng() % 10000000);
+    std::string field = std::to_string(n) + tails[rng() % 6];
+    in += prefixes[rng() % 6] + field.substr(0, 7) + "\n";
+  }
+  const Result mine = run(in);
+  Options ref;
+  ref.binary = FL2_REFERENCE;
+  const Result theirs = run(in, ref);
+  ASSERT_TRUE(theirs.exited0());
+  EXPECT_TRUE(mine.out == theirs.out) << "outputs differ; sizes " << mine.out.size() << " and "
+                                      << theirs.out.size();
+  EXPECT_EQ(mine.err, "");
+  EXPECT_TRUE(mine.exited0());
+}
+
+// Input that is all at hand (a regular file) with a lot of work in it: the
+// first answers must come out long before the last are done.
+TEST(Batch, SlowBatchShowsSteadyOutput)
+{
+  std::string in;
+  for (int i = 0; i < 6000; ++i)
+    in += "ab9999999\n";
+  char path[] = "/tmp/fl2-test-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  put(fd, in);
+  lseek(fd, 0, SEEK_SET);
+  unlink(path);
+  Child c = spawn({}, fd);
+  close(fd);
+
+  std::string first;
+  ASSERT_TRUE(await(c.out, first, 1, std::chrono::seconds(60)));
+  const size_t first_answers = static_cast<size_t>(std::count(first.begin(), first.end(), '\n'));
+  const Result r = finish(c, "", std::chrono::seconds(120));
+  EXPECT_LT(first_answers, 3000u) << "the first write held " << first_answers << " answers";
+  std::string all;
+  for (int i = 0; i < 6000; ++i)
+    all += "12\n";
+  EXPECT_TRUE(first + r.out == all);
+  EXPECT_TRUE(r.exited0());
 }
 
 } // namespace

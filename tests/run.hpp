@@ -28,6 +28,7 @@ enum class In { pipe, closed, directory };
 enum class Out { pipe, closed, full, no_reader };
 
 struct Options {
+  const char* binary = FL2_BINARY;
   In in = In::pipe;
   Out out = Out::pipe;
   std::vector<std::string> args;    // after argv[0]
@@ -112,7 +113,7 @@ inline Child spawn(const Options& o, int stdin_fd = -1, int stdout_fd = -1)
     envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  std::string bin = FL2_BINARY;
+  std::string bin = o.binary;
   std::vector<std::string> args = o.args;
   std::vector<char*> argv{bin.data()};
   for (auto& a : args)
