@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -42,6 +43,7 @@ struct Result {
   int status = -1;          // raw wait status
   bool all_input_taken = false; // every input byte went into the pipe
   bool timed_out = false;
+  long max_rss_kib = 0;     // the child's peak resident set
 
   bool exited0() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
   bool killed_by(int sig) const { return WIFSIGNALED(status) && WTERMSIG(status) == sig; }
@@ -216,8 +218,10 @@ inline Result finish(Child c, const std::string& input, std::chrono::seconds tim
       close(fd);
   if (r.timed_out)
     kill(c.pid, SIGKILL);
-  while (waitpid(c.pid, &r.status, 0) < 0 && errno == EINTR) {
+  rusage ru{};
+  while (wait4(c.pid, &r.status, 0, &ru) < 0 && errno == EINTR) {
   }
+  r.max_rss_kib = ru.ru_maxrss;
   return r;
 }
 

@@ -1,0 +1,27 @@
+#!/bin/sh
+# usage: package.sh BUILD_DIR
+# Installs into a scratch prefix and checks that the installed fl2 answers and
+# its manual page renders; then builds the Debian package and checks its
+# fields and file list.
+set -eu
+build=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+cmake --install "$build" --prefix "$tmp/usr" >/dev/null
+test "$(printf 'ab12\nab6\n' | "$tmp/usr/bin/fl2")" = "$(printf '8\n5')"
+MANWIDTH=80 man -l "$tmp/usr/share/man/man1/fl2.1" >"$tmp/man.txt" 2>"$tmp/man.err"
+grep -q 'EXIT STATUS' "$tmp/man.txt"
+test ! -s "$tmp/man.err"
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >/dev/null
+deb=$(ls "$tmp"/pkg/*.deb)
+dpkg-deb -c "$deb" | awk '{ print $6 }' >"$tmp/files"
+for f in ./usr/bin/fl2 ./usr/share/man/man1/fl2.1 ./usr/share/doc/fl2/copyright; do
+  grep -qx "$f" "$tmp/files" || { echo "missing from the package: $f"; cat "$tmp/files"; exit 1; }
+done
+test "$(dpkg-deb -f "$deb" Package)" = fl2
+dpkg-deb -f "$deb" Version | grep -q '^[0-9]'
+dpkg-deb -f "$deb" Maintainer | grep -q .
+dpkg-deb -f "$deb" Description | grep -q 'x - n'
+echo "installed and packaged: $(basename "$deb")"

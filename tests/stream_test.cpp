@@ -1,0 +1,191 @@
+// Random byte streams through fl2, compared with a second reading of the line
+// rules written here from their definitions; and a long soak.
+
+#include "oracle.hpp"
+#include "run.hpp"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <sstream>
+
+using namespace fl2test;
+
+namespace {
+
+int32_t cached_count(int32_t n)
+{
+  static std::map<int32_t, int32_t> seen;
+  const auto it = seen.find(n);
+  if (it != seen.end())
+    return it->second;
+  return seen[n] = candidate_count(n);
+}
+
+// strtol in base 10 in the C locale: white space, one sign, digits. The field
+// ends at the line's end; at most seven characters, so no overflow.
+int32_t parse_field(const std::string& field)
+{
+  size_t i = 0;
+  while (i < field.size() && std::string(" \t\n\v\f\r").find(field[i]) != std::string::npos)
+    ++i;
+  bool negative = false;
+  if (i < field.size() && (field[i] == '+' || field[i] == '-'))
+    negative = field[i++] == '-';
+  int32_t n = 0;
+  while (i < field.size() && field[i] >= '0' && field[i] <= '9')
+    n = n * 10 + (field[i++] - '0');
+  return negative ? -n : n;
+}
+
+// The lines fl2 accepts, read by the rules of the bounded read of ten: up to a
+// newline (consumed) or the end of the input; nine characters at most; a
+// tenth ends everything; the end of the input before any character ends
+// everything.
+std::vector<std::string> model_lines(const std::string& in)
+{
+  std::vector<std::string> lines;
+  size_t i = 0;
+  while (i < in.size()) {
+    std::string line;
+    bool too_long = false;
+    while (i < in.size() && in[i] != '\n') {
+      if (line.size() == 9) {
+        too_long = true;
+        break;
+      }
+      line += in[i++];
+    }
+    if (too_long)
+      break;
+    if (i < in.size())
+      ++i; // the newline
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The same lines, read by the standard library's own bounded getline.
+std::vector<std::string> getline_lines(const std::string& in)
+{
+  std::istringstream s(in);
+  std::vector<std::string> lines;
+  char buf[10];
+  while (s.getline(buf, sizeof buf)) {
+    const auto len = static_cast<size_t>(s.gcount() - (s.eof() ? 0 : 1));
+    lines.emplace_back(buf, len);
+  }
+  return lines;
+}
+
+std::string model_output(const std::string& in)
+{
+  std::string out;
+  for (const auto& line : model_lines(in)) {
+    // A line shorter than the two-character prefix has an empty field.
+    const int32_t n = line.size() < 2 ? 0 : parse_field(line.substr(2));
+    out += std::to_string(cached_count(n)) + "\n";
+  }
+  return out;
+}
+
+// Streams biased towards what the line rules care about.
+std::string random_stream(std::mt19937& rng)
+{
+  auto pick = [&](unsigned k) { return rng() % k; };
+  static const std::string digits = "0123456789";
+  static const std::string spaces = " \t\v\f\r";
+  static const std::string odd = std::string("+-xZ.\0\x80\xa0\xff\xc3\x7f", 11);
+  std::string s;
+  const unsigned lines = pick(14);
+  for (unsigned l = 0; l < lines; ++l) {
+    std::string line;
+    if (pick(8) == 0) { // any bytes at all, any length up to 12
+      const unsigned len = pick(13);
+      for (unsigned i = 0; i < len; ++i)
+        line += pick(2) ? digits[pick(10)] : odd[pick(static_cast<unsigned>(odd.size()))];
+    } else { // prefix, white space, sign, digits, tail
+      const unsigned prefix = pick(5) == 0 ? pick(2) : 2;
+      for (unsigned i = 0; i < prefix; ++i)
+        line += pick(3) ? static_cast<char>('a' + pick(26)) : odd[pick(static_cast<unsigned>(odd.size()))];
+      for (unsigned i = pick(4) == 0 ? pick(3) : 0; i > 0; --i)
+        line += spaces[pick(5)];
+      if (pick(4) == 0)
+        line += "+-"[pick(2)];
+      for (unsigned i = pick(6); i > 0; --i)
+        line += digits[pick(10)];
+      if (pick(4) == 0)
+        line += pick(2) ? spaces[pick(5)] : odd[pick(static_cast<unsigned>(odd.size()))];
+      if (pick(12) == 0) // pad to ten or more
+        while (line.size() < 10 + pick(3))
+          line += digits[pick(10)];
+    }
+    s += line;
+    if (l + 1 < lines || pick(3) != 0)
+      s += '\n';
+  }
+  return s;
+}
+
+TEST(Streams, ModelReadsLinesLikeTheStandardGetline)
+{
+  std::mt19937 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string in = random_stream(rng);
+    ASSERT_EQ(model_lines(in), getline_lines(in)) << "stream \"" << escaped(in) << '"';
+  }
+}
+
+TEST(Streams, RandomStreamsAgainstModel)
+{
+  std::mt19937 rng(20261215);
+  for (int i = 0; i < 2000; ++i) {
+    const std::string in = random_stream(rng);
+    const Result r = run(in);
+    const std::string want = model_output(in);
+    if (r.out != want || !r.err.empty() || !r.exited0()) {
+      ADD_FAILURE() << "stream " << i << ": \"" << escaped(in) << "\"\n  fl2:   \"" << escaped(r.out)
+                    << "\" stderr \"" << escaped(r.err) << "\" status " << r.status
+                    << "\n  model: \"" << escaped(want) << '"';
+      return;
+    }
+  }
+}
+
+// Ten million lines cycling over n = 1..1000 with varied prefixes: every
+// answer right, and no more memory than for ten lines.
+TEST(Streams, SoakTenMillionLines)
+{
+  static const char* const prefixes[] = {"ab", "xy", "00", "  ", "-+", "\t\t", "Z9"};
+  std::string in, want;
+  in.reserve(80'000'000);
+  want.reserve(40'000'000);
+  for (int i = 0; i < 10'000'000; ++i) {
+    const int32_t n = i % 1000 + 1;
+    in += prefixes[i % 7];
+    in += std::to_string(n);
+    in += '\n';
+    want += std::to_string(cached_count(n));
+    want += '\n';
+  }
+  const Result big = run(in);
+  EXPECT_EQ(big.err, "");
+  EXPECT_TRUE(big.exited0()) << big.status;
+  if (big.out != want) {
+    const auto diff = std::mismatch(big.out.begin(), big.out.end(), want.begin(), want.end());
+    const auto line = std::count(big.out.begin(), diff.first, '\n');
+    ADD_FAILURE() << "first wrong answer on line " << line + 1 << " of " << want.size();
+  }
+
+  size_t ten = 0;
+  for (int i = 0; i < 10; ++i)
+    ten = in.find('\n', ten) + 1;
+  const Result small = run(in.substr(0, ten));
+  EXPECT_TRUE(small.exited0());
+  EXPECT_LE(big.max_rss_kib, small.max_rss_kib + 256)
+      << "peak memory grew with the input: " << small.max_rss_kib << " KiB on ten lines, "
+      << big.max_rss_kib << " KiB on ten million";
+}
+
+} // namespace
