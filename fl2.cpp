@@ -76,11 +76,10 @@ static constexpr uint32_t fast_limit = 1u << 24;   // the large-d step needs n <
 // inverse mod 2^32 and floor((2^32 - 1) / q): for odd q, q divides n iff
 // n * q^-1 mod 2^32 <= (2^32 - 1) / q, and then that product is n / q. So the
 // factorisation below needs no division instruction.
-static constexpr uint32_t odd_primes[] = {3,   5,   7,   11,  13,  17,  19,  23,  29,  31,
-                                          37,  41,  43,  47,  53,  59,  61,  67,  71,  73,
-                                          79,  83,  89,  97,  101, 103, 107, 109, 113, 127,
-                                          131, 137, 139, 149, 151, 157, 163, 167, 173, 179,
-                                          181};
+static constexpr uint32_t odd_primes[] = {3,   5,   7,   11,  13,  17,  19,  23,  29,  31,  37,
+                                          41,  43,  47,  53,  59,  61,  67,  71,  73,  79,  83,
+                                          89,  97,  101, 103, 107, 109, 113, 127, 131, 137, 139,
+                                          149, 151, 157, 163, 167, 173, 179, 181};
 static constexpr size_t odd_prime_count = sizeof odd_primes / sizeof odd_primes[0];
 
 // u^-1 mod 2^32 for odd u: 3u ^ 2 is right to 5 bits, and each Newton step
@@ -373,7 +372,8 @@ static bool flush_due()
 {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  const long ns = (now.tv_sec - last_flush.tv_sec) * 1000000000L + (now.tv_nsec - last_flush.tv_nsec);
+  const long ns =
+      (now.tv_sec - last_flush.tv_sec) * 1000000000L + (now.tv_nsec - last_flush.tv_nsec);
   return ns >= 1000000;
 }
 

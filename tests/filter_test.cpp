@@ -50,9 +50,15 @@ const Case line_cases[] = {
     {"lone CR is not a line end", "ab1\rab6\n", "1\n"},
     {"NUL ends the digits", "ab1\0002\n"s, "1\n"},
     {"NUL in the prefix", "\0\00012\n"s, "8\n"},
-    {"non-ASCII prefix", "\xc3\xa9" "12\n", "8\n"},
+    {"non-ASCII prefix",
+     "\xc3\xa9"
+     "12\n",
+     "8\n"},
     {"non-ASCII after the digits", "ab12\xff\n", "8\n"},
-    {"non-ASCII before the digits", "ab\xa0" "12\n", "0\n"},
+    {"non-ASCII before the digits",
+     "ab\xa0"
+     "12\n",
+     "0\n"},
     {"nine characters", "ab0000012\n", "8\n"},
     {"nine characters, largest n", "ab9999999\n", "12\n"},
     {"nine characters, most negative n", "ab-999999\n", "0\n"},
@@ -109,8 +115,8 @@ TEST(Process, ArgumentsAreIgnored)
 
 TEST(Process, LocaleIsIgnored)
 {
-  std::vector<std::string> locales{"C", "POSIX", "C.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8",
-                                   "no_such_locale"};
+  std::vector<std::string> locales{"C",           "POSIX",       "C.UTF-8",
+                                   "de_DE.UTF-8", "fr_FR.UTF-8", "no_such_locale"};
   // Whatever else this machine has installed.
   if (FILE* p = popen("locale -a 2>/dev/null", "r")) {
     char name[256];
@@ -124,7 +130,11 @@ TEST(Process, LocaleIsIgnored)
   for (const auto& loc : locales) {
     Options o;
     o.env = {"LC_ALL=" + loc, "LANG=" + loc, "LC_NUMERIC=" + loc, "LC_CTYPE=" + loc};
-    expect_run({loc.c_str(), "ab1234567\nab 65536\nab\xa0" "12\n", "10\n32769\n0\n"}, o);
+    expect_run({loc.c_str(),
+                "ab1234567\nab 65536\nab\xa0"
+                "12\n",
+                "10\n32769\n0\n"},
+               o);
   }
 }
 
@@ -297,8 +307,8 @@ TEST(Batch, LargeInputMatchesReferenceFilter)
   ref.binary = FL2_REFERENCE;
   const Result theirs = run(in, ref);
   ASSERT_TRUE(theirs.exited0());
-  EXPECT_TRUE(mine.out == theirs.out) << "outputs differ; sizes " << mine.out.size() << " and "
-                                      << theirs.out.size();
+  EXPECT_TRUE(mine.out == theirs.out)
+      << "outputs differ; sizes " << mine.out.size() << " and " << theirs.out.size();
   EXPECT_EQ(mine.err, "");
   EXPECT_TRUE(mine.exited0());
 }

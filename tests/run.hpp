@@ -32,18 +32,18 @@ struct Options {
   const char* binary = FL2_BINARY;
   In in = In::pipe;
   Out out = Out::pipe;
-  std::vector<std::string> args;    // after argv[0]
-  std::vector<std::string> env;     // NAME=value, added to the test's environment
+  std::vector<std::string> args;     // after argv[0]
+  std::vector<std::string> env;      // NAME=value, added to the test's environment
   std::chrono::seconds timeout{120}; // a hang becomes a failure, not a stuck CI
 };
 
 struct Result {
   std::string out;
   std::string err;
-  int status = -1;          // raw wait status
+  int status = -1;              // raw wait status
   bool all_input_taken = false; // every input byte went into the pipe
   bool timed_out = false;
-  long max_rss_kib = 0;     // the child's peak resident set
+  long max_rss_kib = 0; // the child's peak resident set
 
   bool exited0() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
   bool killed_by(int sig) const { return WIFSIGNALED(status) && WTERMSIG(status) == sig; }

@@ -108,7 +108,8 @@ std::string random_stream(std::mt19937& rng)
     } else { // prefix, white space, sign, digits, tail
       const unsigned prefix = pick(5) == 0 ? pick(2) : 2;
       for (unsigned i = 0; i < prefix; ++i)
-        line += pick(3) ? static_cast<char>('a' + pick(26)) : odd[pick(static_cast<unsigned>(odd.size()))];
+        line += pick(3) ? static_cast<char>('a' + pick(26))
+                        : odd[pick(static_cast<unsigned>(odd.size()))];
       for (unsigned i = pick(4) == 0 ? pick(3) : 0; i > 0; --i)
         line += spaces[pick(5)];
       if (pick(4) == 0)
@@ -145,9 +146,9 @@ TEST(Streams, RandomStreamsAgainstModel)
     const Result r = run(in);
     const std::string want = model_output(in);
     if (r.out != want || !r.err.empty() || !r.exited0()) {
-      ADD_FAILURE() << "stream " << i << ": \"" << escaped(in) << "\"\n  fl2:   \"" << escaped(r.out)
-                    << "\" stderr \"" << escaped(r.err) << "\" status " << r.status
-                    << "\n  model: \"" << escaped(want) << '"';
+      ADD_FAILURE() << "stream " << i << ": \"" << escaped(in) << "\"\n  fl2:   \""
+                    << escaped(r.out) << "\" stderr \"" << escaped(r.err) << "\" status "
+                    << r.status << "\n  model: \"" << escaped(want) << '"';
       return;
     }
   }
