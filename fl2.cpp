@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -111,7 +112,7 @@ static constexpr auto prime_limits = [] {
 // O(pi(sqrt n)) multiplications.
 static int32_t divisors_of_square_up_to(uint32_t n)
 {
-  const int twos = __builtin_ctz(n);
+  const int twos = std::countr_zero(n);
   n >>= twos;
   uint32_t tau = 2 * static_cast<uint32_t>(twos) + 1;
   for (size_t i = 0; i < odd_prime_count && odd_primes[i] * odd_primes[i] <= n; ++i) {
@@ -165,7 +166,8 @@ FL2_CLONES static int32_t count_single(uint32_t n, uint32_t c, int j, int32_t t0
 static int32_t count_large_d(uint32_t n, uint32_t lo)
 {
   const uint32_t c = 0u - n * n;
-  const int cz = c == 0 ? 32 : __builtin_ctz(c);
+  // Largest j <= 31 with 2^j | c; every j compared with it is at most 31.
+  const int cz = c == 0 ? 31 : std::countr_zero(c);
   const auto t_max = static_cast<int32_t>((uint64_t{1} << 31) / (uint64_t{lo} + 1));
   int32_t count = 0;
 
@@ -191,12 +193,12 @@ static int32_t count_large_d(uint32_t n, uint32_t lo)
     if (hi <= lo)
       continue;
     const uint32_t m = n - static_cast<uint32_t>(t); // > 0, as n > 2^31/lo >= t
-    const int j = __builtin_ctz(m);
+    const int j = std::countr_zero(m);
     if (j > cz)
       continue;
     const int bits = 32 - j;
     const auto d0 =
-        static_cast<int64_t>((uint64_t{c >> j} * inverse(m >> j)) & ((uint64_t{1} << bits) - 1));
+        static_cast<int64_t>(((uint64_t{c} >> j) * inverse(m >> j)) & ((uint64_t{1} << bits) - 1));
     count += static_cast<int32_t>(((hi - d0) >> bits) - ((int64_t{lo} - d0) >> bits));
   }
   return count;

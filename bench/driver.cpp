@@ -16,18 +16,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
 int gen(const std::string& name)
 {
   std::mt19937_64 rng(12345);
   std::string out;
+  bool ok = true;
   auto line = [&](long n) {
     out += "ab" + std::to_string(n) + "\n";
     if (out.size() > (1 << 16)) {
-      fwrite(out.data(), 1, out.size(), stdout);
+      ok = ok && fwrite(out.data(), 1, out.size(), stdout) == out.size();
       out.clear();
     }
   };
@@ -48,11 +47,11 @@ int gen(const std::string& name)
       line(std::min(9999999L, std::lround(std::exp(u(rng)))));
   } else if (name == "empty") {
   } else {
-    fprintf(stderr, "driver: no workload %s\n", name.c_str());
+    (void)fprintf(stderr, "driver: no workload %s\n", name.c_str());
     return 2;
   }
-  fwrite(out.data(), 1, out.size(), stdout);
-  return 0;
+  ok = ok && fwrite(out.data(), 1, out.size(), stdout) == out.size();
+  return ok && fflush(stdout) == 0 ? 0 : 1;
 }
 
 pid_t start(char** cmd, int in, int out)
@@ -72,7 +71,8 @@ pid_t start(char** cmd, int in, int out)
 
 int pingpong(long rounds, char** cmd)
 {
-  int to[2], from[2];
+  int to[2];
+  int from[2];
   if (pipe2(to, O_CLOEXEC) || pipe2(from, O_CLOEXEC))
     return 2;
   const pid_t pid = start(cmd, to[0], from[1]);
@@ -121,9 +121,9 @@ int main(int argc, char** argv)
   if (argc == 3 && !strcmp(argv[1], "gen"))
     return gen(argv[2]);
   if (argc >= 4 && !strcmp(argv[1], "pingpong"))
-    return pingpong(atol(argv[2]), argv + 3);
+    return pingpong(strtol(argv[2], nullptr, 10), argv + 3);
   if (argc >= 4 && !strcmp(argv[1], "rss"))
     return rss(argv[2], argv + 3);
-  fprintf(stderr, "usage: driver gen NAME | pingpong N CMD... | rss FILE CMD...\n");
+  (void)fprintf(stderr, "usage: driver gen NAME | pingpong N CMD... | rss FILE CMD...\n");
   return 2;
 }

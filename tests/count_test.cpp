@@ -118,8 +118,10 @@ TEST(Count, SpecialPointsAgainstCandidateLoop)
 TEST(Count, RandomSampleAgainstCandidateLoop)
 {
   std::mt19937 rng(20261215);
-  std::uniform_int_distribution<int32_t> whole(1, 9999999), negative(-999999, 0);
+  std::uniform_int_distribution<int32_t> whole(1, 9999999);
+  std::uniform_int_distribution<int32_t> negative(-999999, 0);
   std::vector<int32_t> ns;
+  ns.reserve(340);
   for (int i = 0; i < 320; ++i)
     ns.push_back(whole(rng));
   for (int i = 0; i < 20; ++i)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <random>
+#include <sstream>
 #include <termios.h>
 
 using namespace fl2test;
@@ -90,7 +91,8 @@ TEST(LineRules, Table)
 TEST(LineRules, ManyLinesInOneRun)
 {
   // Crosses every internal buffer boundary with lines of every length.
-  std::string in, out;
+  std::string in;
+  std::string out;
   for (int i = 0; i < 200000; ++i) {
     static const char* const lines[] = {"ab12\n", "x\n", "ab0000012\n", "\n", "ab+6\r\n", "ab-5\n"};
     static const char* const counts[] = {"8\n", "0\n", "8\n", "0\n", "5\n", "0\n"};
@@ -118,15 +120,12 @@ TEST(Process, LocaleIsIgnored)
   std::vector<std::string> locales{"C",           "POSIX",       "C.UTF-8",
                                    "de_DE.UTF-8", "fr_FR.UTF-8", "no_such_locale"};
   // Whatever else this machine has installed.
-  if (FILE* p = popen("locale -a 2>/dev/null", "r")) {
-    char name[256];
-    while (fgets(name, sizeof name, p)) {
-      std::string s(name);
-      s.erase(s.find_last_not_of("\n") + 1);
-      locales.push_back(s);
-    }
-    pclose(p);
-  }
+  Options list;
+  list.binary = "/usr/bin/locale";
+  list.args = {"-a"};
+  std::istringstream names(run("", list).out);
+  for (std::string name; std::getline(names, name);)
+    locales.push_back(name);
   for (const auto& loc : locales) {
     Options o;
     o.env = {"LC_ALL=" + loc, "LANG=" + loc, "LC_NUMERIC=" + loc, "LC_CTYPE=" + loc};
@@ -235,7 +234,8 @@ TEST(Interactive, ThroughPipes)
       {"\n", "0\n"},     {"ab2", ""},      {"4\n", "11\n"},     {"ab65536\n", "32769\n"},
   };
   Child c = spawn({});
-  std::string out, want;
+  std::string out;
+  std::string want;
   for (const auto& [line, answer] : steps) {
     put(c.in, line);
     want += answer;
@@ -251,7 +251,8 @@ TEST(Interactive, ThroughPipes)
 
 TEST(Interactive, ThroughATerminal)
 {
-  int master = -1, slave = -1;
+  int master = -1;
+  int slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   termios t;
   ASSERT_EQ(tcgetattr(slave, &t), 0);
@@ -261,7 +262,8 @@ TEST(Interactive, ThroughATerminal)
   close(slave);
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 
-  std::string out, want;
+  std::string out;
+  std::string want;
   for (const auto& [line, answer] :
        {std::pair{"ab12\n", "8\r\n"}, std::pair{"ab6\n", "5\r\n"}, std::pair{"ab24\n", "11\r\n"}}) {
     put(master, line);

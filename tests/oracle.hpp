@@ -11,8 +11,9 @@ namespace fl2test {
 inline int32_t candidate_count(int32_t n)
 {
   int32_t count = 0;
-  for (int64_t x = int64_t{n} + 1; x <= 2 * int64_t{n}; ++x) {
-    const auto wrapped = static_cast<int32_t>(static_cast<uint32_t>(int64_t{n} * x));
+  const int64_t n64 = n;
+  for (int64_t x = n64 + 1; x <= 2 * n64; ++x) {
+    const auto wrapped = static_cast<int32_t>(static_cast<uint32_t>(n64 * x));
     if (wrapped % static_cast<int32_t>(x - n) == 0)
       ++count;
   }

@@ -21,8 +21,6 @@
 #error "FL2_BINARY must name the binary under test"
 #endif
 
-extern char** environ;
-
 namespace fl2test {
 
 enum class In { pipe, closed, directory };
@@ -64,9 +62,11 @@ struct Child {
 inline Child spawn(const Options& o, int stdin_fd = -1, int stdout_fd = -1)
 {
   // The test must survive writing to a child that has gone.
-  signal(SIGPIPE, SIG_IGN);
+  (void)signal(SIGPIPE, SIG_IGN);
 
-  int inp[2] = {-1, -1}, outp[2] = {-1, -1}, errp[2];
+  int inp[2] = {-1, -1};
+  int outp[2] = {-1, -1};
+  int errp[2];
   check(pipe2(errp, O_CLOEXEC) == 0, "pipe");
   if (stdin_fd < 0 && o.in == In::pipe)
     check(pipe2(inp, O_CLOEXEC) == 0, "pipe");
@@ -97,7 +97,8 @@ inline Child spawn(const Options& o, int stdin_fd = -1, int stdout_fd = -1)
   // CI may start the tests with SIGPIPE ignored; fl2 must see the default.
   posix_spawnattr_t at;
   posix_spawnattr_init(&at);
-  sigset_t def, none;
+  sigset_t def;
+  sigset_t none;
   sigemptyset(&def);
   sigaddset(&def, SIGPIPE);
   sigemptyset(&none);
@@ -111,6 +112,7 @@ inline Child spawn(const Options& o, int stdin_fd = -1, int stdout_fd = -1)
   for (const auto& e : o.env)
     envs.push_back(e);
   std::vector<char*> envp;
+  envp.reserve(envs.size() + 1);
   for (auto& e : envs)
     envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -164,9 +166,9 @@ inline bool drain(int fd, std::string& to)
       return false;
     if (errno == EINTR)
       continue;
-    if (errno == EAGAIN)
-      return true;
-    return false; // EIO from a pseudo-terminal whose other side closed
+    // EAGAIN: nothing more for now. EIO: a pseudo-terminal whose other side
+    // closed.
+    return errno == EAGAIN;
   }
 }
 

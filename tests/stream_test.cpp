@@ -5,6 +5,7 @@
 #include "run.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -138,10 +139,14 @@ TEST(Streams, ModelReadsLinesLikeTheStandardGetline)
   }
 }
 
+// One process per stream; FL2_STREAMS lowers the count where starting a
+// process is slow (the sanitizer build).
 TEST(Streams, RandomStreamsAgainstModel)
 {
+  const char* env = std::getenv("FL2_STREAMS");
+  const long streams = env != nullptr ? std::strtol(env, nullptr, 10) : 3000;
   std::mt19937 rng(20261215);
-  for (int i = 0; i < 2000; ++i) {
+  for (long i = 0; i < streams; ++i) {
     const std::string in = random_stream(rng);
     const Result r = run(in);
     const std::string want = model_output(in);
@@ -159,7 +164,8 @@ TEST(Streams, RandomStreamsAgainstModel)
 TEST(Streams, SoakTenMillionLines)
 {
   static const char* const prefixes[] = {"ab", "xy", "00", "  ", "-+", "\t\t", "Z9"};
-  std::string in, want;
+  std::string in;
+  std::string want;
   in.reserve(80'000'000);
   want.reserve(40'000'000);
   for (int i = 0; i < 10'000'000; ++i) {
