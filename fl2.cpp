@@ -62,9 +62,11 @@
 // Steps 2 and 3 cost D + 2T, minimised near D = 2^16 on the machines
 // measured (see bench/); for n <= 2D step 2 alone is as cheap.
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(FL2_NO_CLONES)
 // One copy of the hot loops per instruction set, chosen when the program
 // loads: AVX-512 and AVX2 where the CPU has them, baseline x86-64 otherwise.
+// FL2_NO_CLONES builds one copy for the compiler's target, so that each
+// copy can be tested on any machine.
 #define FL2_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define FL2_CLONES
