@@ -41,6 +41,7 @@ struct Result {
   int status = -1;              // raw wait status
   bool all_input_taken = false; // every input byte went into the pipe
   bool timed_out = false;
+  bool runaway = false; // wrote more than any test expects; killed
   long max_rss_kib = 0; // the child's peak resident set
 
   bool exited0() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
@@ -152,11 +153,12 @@ inline Child spawn(const Options& o, int stdin_fd = -1, int stdout_fd = -1)
   return c;
 }
 
-// Reads what is there without waiting; returns false at end of file.
+// Reads what is there without waiting, a megabyte at most; returns false at
+// end of file.
 inline bool drain(int fd, std::string& to)
 {
   char buf[65536];
-  for (;;) {
+  for (int i = 0; i < 16; ++i) {
     const ssize_t r = read(fd, buf, sizeof buf);
     if (r > 0) {
       to.append(buf, static_cast<size_t>(r));
@@ -170,7 +172,12 @@ inline bool drain(int fd, std::string& to)
     // closed.
     return errno == EAGAIN;
   }
+  return true;
 }
+
+// No test expects more output than this; a child writing without end is
+// killed rather than left to fill the memory.
+constexpr size_t output_limit = size_t{1} << 29;
 
 // One poll loop with a deadline: feeds the input, collects both outputs,
 // then reaps the child. A child still alive at the deadline is killed.
@@ -190,6 +197,10 @@ inline Result finish(Child c, const std::string& input, std::chrono::seconds tim
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       r.timed_out = true;
+      break;
+    }
+    if (r.out.size() + r.err.size() > output_limit) {
+      r.runaway = true;
       break;
     }
     pollfd p[3] = {{c.in, POLLOUT, 0}, {c.out, POLLIN, 0}, {c.err, POLLIN, 0}};
@@ -218,7 +229,7 @@ inline Result finish(Child c, const std::string& input, std::chrono::seconds tim
   for (int fd : {c.in, c.out, c.err})
     if (fd >= 0)
       close(fd);
-  if (r.timed_out)
+  if (r.timed_out || r.runaway)
     kill(c.pid, SIGKILL);
   rusage ru{};
   while (wait4(c.pid, &r.status, 0, &ru) < 0 && errno == EINTR) {

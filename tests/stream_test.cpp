@@ -146,14 +146,18 @@ TEST(Streams, RandomStreamsAgainstModel)
   const char* env = std::getenv("FL2_STREAMS");
   const long streams = env != nullptr ? std::strtol(env, nullptr, 10) : 3000;
   std::mt19937 rng(20261215);
+  Options quick;
+  quick.timeout = std::chrono::seconds(20);
   for (long i = 0; i < streams; ++i) {
     const std::string in = random_stream(rng);
-    const Result r = run(in);
+    const Result r = run(in, quick);
     const std::string want = model_output(in);
     if (r.out != want || !r.err.empty() || !r.exited0()) {
       ADD_FAILURE() << "stream " << i << ": \"" << escaped(in) << "\"\n  fl2:   \""
-                    << escaped(r.out) << "\" stderr \"" << escaped(r.err) << "\" status "
-                    << r.status << "\n  model: \"" << escaped(want) << '"';
+                    << escaped(r.out.substr(0, 200)) << (r.out.size() > 200 ? "..." : "")
+                    << "\" stderr \"" << escaped(r.err.substr(0, 200)) << "\" status " << r.status
+                    << (r.timed_out ? " (timed out)" : "") << (r.runaway ? " (runaway output)" : "")
+                    << "\n  model: \"" << escaped(want) << '"';
       return;
     }
   }
