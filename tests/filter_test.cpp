@@ -146,54 +146,35 @@ std::string big_input()
   return in;
 }
 
-TEST(Process, OutputToFullDevice)
+TEST(Process, FailedWritesDoNotEndTheLoop)
 {
-  Options o;
-  o.out = Out::full;
-  const Result r = run(big_input(), o);
-  EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(r.exited0()) << r.status;
-  EXPECT_TRUE(r.all_input_taken) << "a failed write must not end the loop";
+  for (const Out out : {Out::full, Out::closed}) {
+    Options o;
+    o.out = out;
+    const Result r = run(big_input(), o);
+    const char* what = out == Out::full ? "stdout on /dev/full" : "stdout closed";
+    EXPECT_EQ(r.err, "") << what;
+    EXPECT_TRUE(r.exited0()) << what << "; wait status " << r.status;
+    EXPECT_TRUE(r.all_input_taken) << what << ": the input must still be read to its end";
+  }
 }
 
-TEST(Process, OutputClosed)
+TEST(Process, UnreadableInputEndsQuietly)
 {
-  Options o;
-  o.out = Out::closed;
-  const Result r = run(big_input(), o);
-  EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(r.exited0()) << r.status;
-  EXPECT_TRUE(r.all_input_taken) << "a failed write must not end the loop";
-}
-
-TEST(Process, InputClosed)
-{
-  Options o;
-  o.in = In::closed;
-  const Result r = run("", o);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(r.exited0()) << r.status;
-}
-
-TEST(Process, InputIsADirectory)
-{
-  Options o;
-  o.in = In::directory;
-  const Result r = run("", o);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(r.exited0()) << r.status;
+  for (const In in : {In::closed, In::directory}) {
+    Options o;
+    o.in = in;
+    const Result r = run("", o);
+    const char* what = in == In::closed ? "stdin closed" : "stdin a directory";
+    EXPECT_EQ(r.out, "") << what;
+    EXPECT_EQ(r.err, "") << what;
+    EXPECT_TRUE(r.exited0()) << what << "; wait status " << r.status;
+  }
 }
 
 TEST(Process, InputFromRegularFile)
 {
-  char path[] = "/tmp/fl2-test-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  put(fd, "ab12\nab6\nab24");
-  lseek(fd, 0, SEEK_SET);
-  unlink(path);
+  const int fd = file_with("ab12\nab6\nab24");
   Child c = spawn({}, fd);
   close(fd);
   const Result r = finish(c, "", std::chrono::seconds(60));
@@ -322,12 +303,7 @@ TEST(Batch, SlowBatchShowsSteadyOutput)
   std::string in;
   for (int i = 0; i < 6000; ++i)
     in += "ab9999999\n";
-  char path[] = "/tmp/fl2-test-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  put(fd, in);
-  lseek(fd, 0, SEEK_SET);
-  unlink(path);
+  const int fd = file_with(in);
   Child c = spawn({}, fd);
   close(fd);
 

@@ -276,6 +276,18 @@ inline void put(int fd, const std::string& s)
   }
 }
 
+// An unlinked regular file holding `content`, open for reading at its start.
+inline int file_with(const std::string& content)
+{
+  char path[] = "/tmp/fl2-test-XXXXXX";
+  const int fd = mkstemp(path);
+  check(fd >= 0, "mkstemp");
+  unlink(path);
+  put(fd, content);
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
 // Printable form of a byte string, for failure messages.
 inline std::string escaped(const std::string& s)
 {
