@@ -221,7 +221,7 @@ int32_t func(int32_t n)
   if (un <= 2 * direct_limit)
     return count_small_d(un, n);
   if (un < fast_limit)
-    return count_small_d(un, direct_limit) + count_large_d(un, direct_limit);
+    return count_small_d(un, static_cast<int32_t>(direct_limit)) + count_large_d(un, direct_limit);
 
   uint32_t p = (un + 1) * un;
   int32_t count = 1;
