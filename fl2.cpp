@@ -59,8 +59,9 @@
 //    For j >= 8 (one t in 256) the d == d0 in (D, min(n, 2^31/|t|)] are
 //    counted with two shifts. m = 0 cannot occur: n > 2D > T >= t.
 //
-// Steps 2 and 3 cost D + 2T, minimised near D = 2^16 on the machines
-// measured (see bench/); for n <= 2D step 2 alone is as cheap.
+// Steps 2 and 3 cost about D + 2T vector steps. Measured for n = 9999999 on
+// an AMD Zen 5 with g++ 12, D = 2^14, 2^15, 2^16, 2^17 took 70, 38, 30 and
+// 39 us, hence D = 2^16; for n <= 2D step 2 alone is as cheap.
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(FL2_NO_CLONES)
 // One copy of the hot loops per instruction set, chosen when the program
