@@ -17,6 +17,44 @@
 #include <poll.h>
 #include <unistd.h>
 
+// One copy of the two hot loops per instruction set: AVX-512 and AVX2 on
+// x86-64, each compiled for its own target by a function attribute and chosen
+// once at start-up from what the CPU reports, and the portable C++ loops,
+// which run everywhere else and are the reference for the other two. The build
+// says which copies the compiler can make (FL2_HAVE_AVX512, FL2_HAVE_AVX2;
+// both assumed on x86-64 when nothing says otherwise), and FL2_KERNEL can pin
+// one copy (1 portable, 2 AVX2, 3 AVX-512) so that the tests can check each
+// on its own.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#ifndef FL2_HAVE_AVX512
+#define FL2_HAVE_AVX512 1
+#endif
+#ifndef FL2_HAVE_AVX2
+#define FL2_HAVE_AVX2 1
+#endif
+#else
+#undef FL2_HAVE_AVX512
+#undef FL2_HAVE_AVX2
+#define FL2_HAVE_AVX512 0
+#define FL2_HAVE_AVX2 0
+#endif
+#ifndef FL2_KERNEL
+#define FL2_KERNEL 0
+#endif
+#if FL2_HAVE_AVX512 || FL2_HAVE_AVX2
+// g++ 12's AVX-512 header seeds its "undefined" vectors from themselves and
+// then warns about it when the intrinsics are inlined (fixed in g++ 13).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
 // ---------------------------------------------------------------------------
 // The count
 //
@@ -25,20 +63,44 @@
 //   func(n) = #{ d in [1, n] : d divides p(d) },  p(d) = wrap(n^2 + n*d),
 //
 // where wrap() reduces modulo 2^32 into [-2^31, 2^31) and "divides" means a
-// zero truncating remainder. The obvious loop costs n divisions; the methods
-// below give the same count, bit for bit, in a fixed number of cheap steps.
+// zero truncating remainder, that is d | |p(d)|. The obvious loop costs n
+// divisions; the methods below give the same count, bit for bit, with no
+// division at all in the loops that matter.
 //
 // 1. No wrap (n <= 32767, so n^2 + n*d <= 2n^2 < 2^31). Then p(d) == n^2
 //    (mod d), so d counts iff d | n^2, and the count is the number of
 //    divisors of n^2 that are at most n. The divisors of n^2 pair up as
 //    (e, n^2/e) around n, so with n = prod q^a that is (tau(n^2) + 1) / 2,
-//    tau(n^2) = prod (2a + 1). Trial division by the primes up to 181.
+//    tau(n^2) = prod (2a + 1). Trial division by the primes up to 181; each
+//    answer is kept once found, so a value that recurs costs a load.
 //
-// 2. Small d (d <= D): test every candidate. |p| <= 2^31 and d are exact as
-//    doubles, and if d does not divide p the quotient p/d lies at least 1/d
-//    from every integer while its rounding error is at most
-//    2^-52 * |p/d| <= 2^-21 / d; so the rounded double quotient is an
-//    integer exactly when d | p. Vectorised, no integer division.
+// 2. Small d (d <= D = 2^16): test every candidate, by multiplying.
+//    Write d = 2^s * o with o odd, let x = |p(d)| <= 2^31 and
+//    y = x * o^-1 mod 2^32. Multiplying by o^-1 permutes Z/2^32 and maps the
+//    multiples o*q, 0 <= q <= M = floor((2^32 - 1) / o), to q, so
+//
+//      o | x  iff  y <= M,  and then y = x / o.
+//
+//    Let r = rotr32(y, s). If d | x, then r = y >> s = x / d. If o | x but
+//    2^s does not divide x / o, a set low bit of y lands in the top s bits,
+//    so r >= 2^(32-s) > (2^32 - 1) / d. If o does not divide x, then y > M,
+//    and either y has a set low bit (as before) or r = y / 2^s > M / 2^s,
+//    so r > floor(M / 2^s) = floor((2^32 - 1) / d). Hence
+//
+//      d | x  iff  r <= floor((2^32 - 1) / d).
+//
+//    Because x <= 2^31, a smaller bound serves a whole octave of d: for
+//    2^k <= d < 2^(k+1), d | x gives r = x/d <= 2^(31-k), while a
+//    non-divisor gives r > floor((2^32 - 1) / (2^(k+1) - 1)) >= 2^(31-k),
+//    as (2^(k+1) - 1) * 2^(31-k) = 2^32 - 2^(31-k) <= 2^32 - 1. So
+//
+//      d | x  iff  rotr32(x * o^-1, s) <= 2^(31-k),  k = floor(log2 d).
+//
+//    The loops run over s, and within s over odd o in blocks of 32 (16
+//    lanes): every block past the first lies inside one octave, since its
+//    first o = 32m + 1 has an octave [2^k, 2^(k+1)) whose end is a multiple
+//    of 32. The first block takes one bound per lane. The inverses o^-1 of
+//    the odd numbers below 2^16 (+ a little) are a constant table.
 //
 // 3. Large d (D < d <= n): enumerate the quotient instead. d counts iff
 //    p(d) = d*t for an integer t, and then |t| = |p|/d <= 2^31/(D+1) = T.
@@ -51,40 +113,35 @@
 //      d*m == c (mod 2^32),  m = n - t,  c = -n^2 mod 2^32.
 //
 //    Write m = 2^j * u with u odd. A solution needs 2^j | c, and then
-//    d == d0 = (c / 2^j) * u^-1 (mod 2^(32-j)); u^-1 mod 2^32 takes three
-//    Newton steps x <- x*(2 - u*x) from x = 3u ^ 2, which is right to 5 bits.
-//    Every d has one p(d) and so at most one t: summing over t counts each d
-//    once. For j <= 7 the modulus 2^(32-j) >= 2^25 exceeds n, so d0 is the
-//    only candidate and is checked directly (vectorised over t for each j).
-//    For j >= 8 (one t in 256) the d == d0 in (D, min(n, 2^31/|t|)] are
-//    counted with two shifts. m = 0 cannot occur: n > 2D > T >= t.
+//    d == d0 = (c / 2^j) * u^-1 (mod 2^(32-j)). Every d has one p(d) and so
+//    at most one t: summing over t counts each d once. m = 0 cannot occur,
+//    as n > 32767 = T >= t.
 //
-// Steps 2 and 3 cost about D + 2T vector steps. Measured for n = 9999999 on
-// an AMD Zen 5 with g++ 12, D = 2^14, 2^15, 2^16, 2^17 took 70, 38, 30 and
-// 39 us, hence D = 2^16; for n <= 2D step 2 alone is as cheap.
-
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(FL2_NO_CLONES)
-// One copy of the hot loops per instruction set, chosen when the program
-// loads: AVX-512 and AVX2 where the CPU has them, baseline x86-64 otherwise.
-// FL2_NO_CLONES builds one copy for the compiler's target, so that each
-// copy can be tested on any machine.
-#define FL2_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#else
-#define FL2_CLONES
-#endif
+//    u^-1: the table gives it modulo 2^16 (the inverse of any odd number
+//    congruent to u modulo 2^16 will do), and one Newton step
+//    x <- x*(2 - u*x) squares the error, 1 - u*x' = (1 - u*x)^2, so it is
+//    then right modulo 2^32.
+//
+//    For j <= 7 the modulus 2^(32-j) >= 2^25 exceeds n, so d0 is the only
+//    candidate; these t are run through in classes of equal j, where u
+//    steps by 2, so that 16 lanes read 16 consecutive table entries. d0 is
+//    checked to lie in (D, n] (rarely true when j is small), and only then
+//    is d0*t checked to lie in [-2^31, 2^31): with d0 < 2^24 and
+//    |t| < 2^15 both exact in single precision, and w = d0*t mod 2^32 read
+//    as signed, d0*t = w + h*2^32 for an integer h, the one in range being
+//    h = 0. fl(fl(d0)*fl(t) - fl(w)) is within 2^14 + 2^7 + rounding of
+//    h*2^32 (the product, below 2^39, is off by at most half a unit of 2^15;
+//    w by at most 2^7), so its magnitude is below 2^31 exactly when h = 0.
+//    For j >= 8 (one t in 256) the d == d0 in (D, min(n, 2^31/|t|)] are
+//    counted with two shifts.
+//
+// Steps 2 and 3 cost about D/16 + 2T/16 vector steps (T/16 for odd n, whose
+// only class is j = 0), with one multiplication per step in step 2 and three
+// in step 3.
 
 static constexpr uint32_t direct_limit = 1u << 16; // D
-static constexpr uint32_t fast_limit = 1u << 24;   // the large-d step needs n < 2^25
-
-// The odd primes up to 181 = floor(sqrt(32767)), and for each prime q its
-// inverse mod 2^32 and floor((2^32 - 1) / q): for odd q, q divides n iff
-// n * q^-1 mod 2^32 <= (2^32 - 1) / q, and then that product is n / q. So the
-// factorisation below needs no division instruction.
-static constexpr uint32_t odd_primes[] = {3,   5,   7,   11,  13,  17,  19,  23,  29,  31,  37,
-                                          41,  43,  47,  53,  59,  61,  67,  71,  73,  79,  83,
-                                          89,  97,  101, 103, 107, 109, 113, 127, 131, 137, 139,
-                                          149, 151, 157, 163, 167, 173, 179, 181};
-static constexpr size_t odd_prime_count = sizeof odd_primes / sizeof odd_primes[0];
+static constexpr int32_t quotient_limit = 32767;   // T = floor(2^31 / (D + 1))
+static constexpr uint32_t fast_limit = 1u << 24;   // step 3 needs n < 2^24
 
 // u^-1 mod 2^32 for odd u: 3u ^ 2 is right to 5 bits, and each Newton step
 // x <- x*(2 - u*x) doubles that.
@@ -97,12 +154,35 @@ static constexpr uint32_t inverse(uint32_t u)
   return x;
 }
 
-static constexpr auto prime_inverses = [] {
-  std::array<uint32_t, odd_prime_count> a{};
-  for (size_t i = 0; i < odd_prime_count; ++i)
-    a[i] = inverse(odd_primes[i]);
+// odd_inverses[i] = (2i + 1)^-1 mod 2^32. Indices up to 32767 cover the odd
+// numbers below 2^16; sixteen more let a vector of 16 lanes start anywhere
+// below 32768 (entry 32768 + i is right modulo 2^16 for 2i + 1 as well).
+static constexpr size_t odd_inverse_count = 32768 + 16;
+alignas(64) static constexpr auto odd_inverses = [] {
+  std::array<uint32_t, odd_inverse_count> a{};
+  for (size_t i = 0; i < odd_inverse_count; ++i)
+    a[i] = inverse(static_cast<uint32_t>(2 * i + 1));
   return a;
 }();
+
+// u^-1 mod 2^32 for odd u, from the table (right mod 2^16) and one step.
+static inline uint32_t table_inverse(uint32_t u)
+{
+  const uint32_t x = odd_inverses[(u >> 1) & 32767];
+  return x * (2 - u * x);
+}
+
+// ---------------------------------------------------------------------------
+// Step 1: n <= 32767.
+
+// The odd primes up to 181 = floor(sqrt(32767)), with q^-1 mod 2^32 and
+// floor((2^32 - 1) / q): q divides n iff n * q^-1 mod 2^32 is at most that,
+// and then the product is n / q (the identity of step 2).
+static constexpr uint32_t odd_primes[] = {3,   5,   7,   11,  13,  17,  19,  23,  29,  31,  37,
+                                          41,  43,  47,  53,  59,  61,  67,  71,  73,  79,  83,
+                                          89,  97,  101, 103, 107, 109, 113, 127, 131, 137, 139,
+                                          149, 151, 157, 163, 167, 173, 179, 181};
+static constexpr size_t odd_prime_count = sizeof odd_primes / sizeof odd_primes[0];
 
 static constexpr auto prime_limits = [] {
   std::array<uint32_t, odd_prime_count> a{};
@@ -113,79 +193,313 @@ static constexpr auto prime_limits = [] {
 
 // Number of divisors of n^2 that are at most n; exact for 1 <= n <= 32767.
 // O(pi(sqrt n)) multiplications.
-static int32_t divisors_of_square_up_to(uint32_t n)
+static uint32_t divisors_of_square_up_to(uint32_t n)
 {
   const int twos = std::countr_zero(n);
   n >>= twos;
   uint32_t tau = 2 * static_cast<uint32_t>(twos) + 1;
   for (size_t i = 0; i < odd_prime_count && odd_primes[i] * odd_primes[i] <= n; ++i) {
+    const uint32_t q_inv = odd_inverses[odd_primes[i] >> 1];
     uint32_t a = 0;
-    for (uint32_t q; (q = n * prime_inverses[i]) <= prime_limits[i]; n = q)
+    for (uint32_t q; (q = n * q_inv) <= prime_limits[i]; n = q)
       ++a;
     tau *= 2 * a + 1;
   }
   if (n > 1)
     tau *= 3;
-  return static_cast<int32_t>((tau + 1) / 2);
+  return (tau + 1) / 2;
 }
 
-// Number of d in [1, m] that divide wrap(n^2 + n*d); exact for m <= n < 2^31.
-// O(m) vector steps.
-FL2_CLONES static int32_t count_small_d(uint32_t n, int32_t m)
+// The answers for n <= 32767 found so far (0: not yet; no answer is 0).
+// The largest is 473, for n = 27720.
+static uint16_t small_counts[32768];
+
+// ---------------------------------------------------------------------------
+// Step 2: the portable loop and its vector copies.
+//
+// count_direct(n, limit): the number of d in [1, limit] that divide
+// wrap(n^2 + n*d); exact for limit <= 2^16, limit <= n < 2^31.
+// O(limit / 16) vector steps.
+
+// 2^(31 - floor(log2 o)) for the odd o of the first block, o = 2i + 1.
+alignas(64) static constexpr uint32_t first_bounds[16] = {
+    1u << 31, 1u << 30, 1u << 29, 1u << 29, 1u << 28, 1u << 28, 1u << 28, 1u << 28,
+    1u << 27, 1u << 27, 1u << 27, 1u << 27, 1u << 27, 1u << 27, 1u << 27, 1u << 27};
+
+static int32_t count_direct_portable(uint32_t n, uint32_t limit)
 {
-  const uint32_t square = n * n;
   int32_t count = 0;
-  for (int32_t d = 1; d <= m; ++d) {
-    const auto p = static_cast<int32_t>(square + n * static_cast<uint32_t>(d));
-    const double q = static_cast<double>(p) / static_cast<double>(d);
-    count += q == static_cast<double>(static_cast<int32_t>(q));
+  for (int s = 0; (limit >> s) != 0; ++s) {
+    const uint32_t o_max = limit >> s;
+    for (int k = 0; k < 32 && (1u << k) <= o_max; ++k) {
+      // The odd o in [2^k, 2^(k+1)), up to o_max, share the bound.
+      const uint32_t o_end = std::min(o_max, (2u << k) - 1);
+      const uint32_t bound = (1u << (31 - k)) >> s;
+      const uint32_t o_begin = (1u << k) | 1;
+      const uint32_t step = n << (s + 1); // p grows by n * 2^s * 2 from o to o + 2
+      uint32_t p = n * n + (n << s) * o_begin;
+      for (uint32_t o = o_begin; o <= o_end; o += 2, p += step) {
+        const uint32_t x = static_cast<int32_t>(p) < 0 ? 0u - p : p;
+        count += std::rotr(x * odd_inverses[o >> 1], s) <= bound;
+      }
+    }
   }
   return count;
 }
 
-// Number of d in (lo, n] with d*t == wrap(n^2 + n*d), summed over
-// t = t0, t0 + 2^(j+1), ... <= t_max, where each n - t is 2^j times an odd
-// number, j <= 7, 2^j | c = -n^2, n < 2^25 and |t| < 2^31. O(number of t)
+// ---------------------------------------------------------------------------
+// Step 3, j <= 7: the portable loop and its vector copies.
+//
+// count_class(n, c, j, t_hi, t_count): the number of d in (D, n] with
+// d*t = wrap(n^2 + n*d), summed over t = t_hi - k * 2^(j+1),
+// 0 <= k < t_count, where each n - t is 2^j times an odd number, 2^j | c,
+// c = -n^2 mod 2^32, j <= 7, D < n < 2^24 and |t| <= T. O(t_count / 16)
 // vector steps.
-FL2_CLONES static int32_t count_single(uint32_t n, uint32_t c, int j, int32_t t0, int32_t t_max,
-                                       uint32_t lo)
+
+// True when d*t lies in [-2^31, 2^31).
+static inline bool product_fits(uint32_t d, int32_t t)
+{
+  const int64_t p = int64_t{static_cast<int32_t>(d)} * t;
+  return p >= INT32_MIN && p <= INT32_MAX;
+}
+
+static int32_t count_class_portable(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count)
 {
   const uint32_t cj = c >> j;
   const uint32_t mask = 0xffffffffu >> j;
-  const int32_t step = 2 << j;
-  const int32_t steps = (t_max - t0) / step;
+  const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
   int32_t count = 0;
-  for (int32_t k = 0; k <= steps; ++k) {
-    const int32_t t = t0 + k * step;
-    const uint32_t d = (cj * inverse((n - static_cast<uint32_t>(t)) >> j)) & mask;
-    const int64_t p = int64_t{static_cast<int32_t>(d)} * t;
-    count += (d > lo) & (d <= n) & (p >= INT32_MIN) & (p <= INT32_MAX);
+  for (int32_t k = 0; k < t_count; ++k) {
+    const uint32_t d = (cj * table_inverse(u0 + 2 * static_cast<uint32_t>(k))) & mask;
+    if (d - (direct_limit + 1) <= n - (direct_limit + 1))
+      count += product_fits(d, t_hi - k * (2 << j));
   }
   return count;
 }
 
-// Number of d in (lo, n] that divide wrap(n^2 + n*d), for 2^31/lo < n < 2^25.
-// O(2^31 / lo) steps.
-static int32_t count_large_d(uint32_t n, uint32_t lo)
+#if FL2_HAVE_AVX512
+#define FL2_AVX512 __attribute__((target("avx512f")))
+
+FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit)
 {
+  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i odd = _mm512_add_epi32(_mm512_add_epi32(lane, lane), _mm512_set1_epi32(1));
+  const __m512i one = _mm512_set1_epi32(1);
+  __m512i count = _mm512_setzero_si512();
+  for (int s = 0; (limit >> s) != 0; ++s) {
+    const uint32_t o_max = limit >> s;
+    const __m512i rot = _mm512_set1_epi32(s);
+    const __m512i step = _mm512_set1_epi32(static_cast<int>(n << (s + 5)));
+    // Lane i holds o + 2i and p(2^s * (o + 2i)), starting at o = 1.
+    __m512i p = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(n * n)),
+                                 _mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(n << s)), odd));
+    __m512i bound = _mm512_srl_epi32(_mm512_load_si512(first_bounds), _mm_cvtsi32_si128(s));
+    uint32_t o = 1;
+    // Whole blocks first, each within one octave past the first block; then
+    // the last, part-filled block.
+    for (; o + 30 <= o_max; o += 32) {
+      if (o > 1 && ((o - 1) & (o - 2)) == 0) // o = 2^k + 1: a new octave
+        bound = _mm512_set1_epi32(static_cast<int>((1u << std::countl_zero(o)) >> s));
+      const __m512i inv = _mm512_loadu_si512(odd_inverses.data() + (o >> 1));
+      const __m512i r = _mm512_rorv_epi32(_mm512_mullo_epi32(_mm512_abs_epi32(p), inv), rot);
+      count = _mm512_mask_add_epi32(count, _mm512_cmple_epu32_mask(r, bound), count, one);
+      p = _mm512_add_epi32(p, step);
+    }
+    if (o <= o_max) {
+      const __mmask16 valid = static_cast<__mmask16>((1u << ((o_max - o) / 2 + 1)) - 1);
+      if (o > 1)
+        bound = _mm512_set1_epi32(static_cast<int>((1u << std::countl_zero(o)) >> s));
+      const __m512i inv = _mm512_loadu_si512(odd_inverses.data() + (o >> 1));
+      const __m512i r = _mm512_rorv_epi32(_mm512_mullo_epi32(_mm512_abs_epi32(p), inv), rot);
+      count = _mm512_mask_add_epi32(count, _mm512_mask_cmple_epu32_mask(valid, r, bound), count, one);
+    }
+  }
+  return _mm512_reduce_add_epi32(count);
+}
+
+FL2_AVX512 static int32_t count_class_avx512(uint32_t n, uint32_t c, int j, int32_t t_hi,
+                                             int32_t t_count)
+{
+  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const int32_t t_step = 2 << j;
+  const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
+  const __m512i cj = _mm512_set1_epi32(static_cast<int>(c >> j));
+  const __m512i mask = _mm512_set1_epi32(static_cast<int>(0xffffffffu >> j));
+  const __m512i two = _mm512_set1_epi32(2);
+  const __m512i lo = _mm512_set1_epi32(static_cast<int>(direct_limit + 1));
+  const __m512i span = _mm512_set1_epi32(static_cast<int>(n - (direct_limit + 1)));
+  const __m512 limit = _mm512_set1_ps(2147483648.0f);
+  const __m512i one = _mm512_set1_epi32(1);
+  __m512i u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(u0)), _mm512_add_epi32(lane, lane));
+  __m512i t = _mm512_sub_epi32(_mm512_set1_epi32(t_hi),
+                               _mm512_mullo_epi32(lane, _mm512_set1_epi32(t_step)));
+  const __m512i u_step = _mm512_set1_epi32(32);
+  const __m512i t_dec = _mm512_set1_epi32(16 * t_step);
+  uint32_t index = (u0 >> 1) & 32767;
+  __m512i count = _mm512_setzero_si512();
+  for (int32_t k = 0; k < t_count; k += 16) {
+    const int32_t left = t_count - k;
+    const __mmask16 valid = left >= 16 ? 0xffff : static_cast<__mmask16>((1u << left) - 1);
+    const __m512i x = _mm512_loadu_si512(odd_inverses.data() + index);
+    const __m512i inv = _mm512_mullo_epi32(x, _mm512_sub_epi32(two, _mm512_mullo_epi32(u, x)));
+    const __m512i d = _mm512_and_si512(_mm512_mullo_epi32(cj, inv), mask);
+    const __mmask16 in_range = _mm512_mask_cmple_epu32_mask(valid, _mm512_sub_epi32(d, lo), span);
+    if (in_range) {
+      const __m512i w = _mm512_mullo_epi32(d, t);
+      const __m512 h = _mm512_sub_ps(_mm512_mul_ps(_mm512_maskz_cvtepi32_ps(in_range, d), _mm512_maskz_cvtepi32_ps(in_range, t)),
+                                     _mm512_maskz_cvtepi32_ps(in_range, w));
+      const __mmask16 fits =
+          _mm512_mask_cmp_ps_mask(in_range, _mm512_abs_ps(h), limit, _CMP_LT_OQ);
+      count = _mm512_mask_add_epi32(count, fits, count, one);
+    }
+    u = _mm512_add_epi32(u, u_step);
+    t = _mm512_sub_epi32(t, t_dec);
+    index = (index + 16) & 32767;
+  }
+  return _mm512_reduce_add_epi32(count);
+}
+#endif
+
+#if FL2_HAVE_AVX2
+#define FL2_AVX2 __attribute__((target("avx2")))
+
+// a <= b, unsigned, lane by lane: all ones or zero.
+FL2_AVX2 static inline __m256i at_most_avx2(__m256i a, __m256i b)
+{
+  return _mm256_cmpeq_epi32(_mm256_min_epu32(a, b), a);
+}
+
+// The sum of the eight lanes.
+FL2_AVX2 static inline int32_t sum_avx2(__m256i v)
+{
+  const __m128i s4 = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  const __m128i s2 = _mm_add_epi32(s4, _mm_shuffle_epi32(s4, 0x4e));
+  return _mm_cvtsi128_si32(_mm_add_epi32(s2, _mm_shuffle_epi32(s2, 0xb1)));
+}
+
+FL2_AVX2 static int32_t count_direct_avx2(uint32_t n, uint32_t limit)
+{
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i odd = _mm256_add_epi32(_mm256_add_epi32(lane, lane), _mm256_set1_epi32(1));
+  __m256i count = _mm256_setzero_si256();
+  for (int s = 0; (limit >> s) != 0; ++s) {
+    const uint32_t o_max = limit >> s;
+    const __m128i shift = _mm_cvtsi32_si128(s);
+    const __m128i back = _mm_cvtsi32_si128(32 - s);
+    const __m256i step = _mm256_set1_epi32(static_cast<int>(n << (s + 4)));
+    // Lane i holds o + 2i and p(2^s * (o + 2i)), starting at o = 1.
+    __m256i p = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(n * n)),
+                                 _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(n << s)), odd));
+    __m256i bound = _mm256_srl_epi32(
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(first_bounds)), shift);
+    uint32_t o = 1;
+    __m256i valid = _mm256_set1_epi32(-1);
+    for (; o <= o_max; o += 16) {
+      if (o + 14 > o_max) // the last, part-filled block
+        valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>((o_max - o) / 2 + 1)), lane);
+      if (o > 1 && ((o - 1) & (o - 2)) == 0) // o = 2^k + 1: a new octave
+        bound = _mm256_set1_epi32(static_cast<int>((1u << std::countl_zero(o)) >> s));
+      const __m256i inv =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverses.data() + (o >> 1)));
+      const __m256i y = _mm256_mullo_epi32(_mm256_abs_epi32(p), inv);
+      const __m256i r = _mm256_or_si256(_mm256_srl_epi32(y, shift), _mm256_sll_epi32(y, back));
+      count = _mm256_sub_epi32(count, _mm256_and_si256(valid, at_most_avx2(r, bound)));
+      p = _mm256_add_epi32(p, step);
+    }
+  }
+  return sum_avx2(count);
+}
+
+FL2_AVX2 static int32_t count_class_avx2(uint32_t n, uint32_t c, int j, int32_t t_hi,
+                                         int32_t t_count)
+{
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const int32_t t_step = 2 << j;
+  const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
+  const __m256i cj = _mm256_set1_epi32(static_cast<int>(c >> j));
+  const __m256i mask = _mm256_set1_epi32(static_cast<int>(0xffffffffu >> j));
+  const __m256i two = _mm256_set1_epi32(2);
+  const __m256i lo = _mm256_set1_epi32(static_cast<int>(direct_limit + 1));
+  const __m256i span = _mm256_set1_epi32(static_cast<int>(n - (direct_limit + 1)));
+  const __m256 limit = _mm256_set1_ps(2147483648.0f);
+  const __m256 sign = _mm256_set1_ps(-0.0f);
+  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u0)), _mm256_add_epi32(lane, lane));
+  __m256i t = _mm256_sub_epi32(_mm256_set1_epi32(t_hi),
+                               _mm256_mullo_epi32(lane, _mm256_set1_epi32(t_step)));
+  const __m256i u_step = _mm256_set1_epi32(16);
+  const __m256i t_dec = _mm256_set1_epi32(8 * t_step);
+  uint32_t index = (u0 >> 1) & 32767;
+  __m256i count = _mm256_setzero_si256();
+  for (int32_t k = 0; k < t_count; k += 8) {
+    const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(std::min(t_count - k, 8)), lane);
+    const __m256i x =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverses.data() + index));
+    const __m256i inv = _mm256_mullo_epi32(x, _mm256_sub_epi32(two, _mm256_mullo_epi32(u, x)));
+    const __m256i d = _mm256_and_si256(_mm256_mullo_epi32(cj, inv), mask);
+    const __m256i in_range = _mm256_and_si256(valid, at_most_avx2(_mm256_sub_epi32(d, lo), span));
+    if (!_mm256_testz_si256(in_range, in_range)) {
+      const __m256i w = _mm256_mullo_epi32(d, t);
+      const __m256 h = _mm256_sub_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(d), _mm256_cvtepi32_ps(t)),
+                                     _mm256_cvtepi32_ps(w));
+      const __m256 fits = _mm256_cmp_ps(_mm256_andnot_ps(sign, h), limit, _CMP_LT_OQ);
+      count = _mm256_sub_epi32(count, _mm256_and_si256(in_range, _mm256_castps_si256(fits)));
+    }
+    u = _mm256_add_epi32(u, u_step);
+    t = _mm256_sub_epi32(t, t_dec);
+    index = (index + 8) & 32767;
+  }
+  return sum_avx2(count);
+}
+#endif
+
+// The copies in use, chosen once by choose_copies() at start-up.
+static int32_t (*count_direct)(uint32_t, uint32_t) = count_direct_portable;
+static int32_t (*count_class)(uint32_t, uint32_t, int, int32_t, int32_t) = count_class_portable;
+
+static void choose_copies()
+{
+#if FL2_HAVE_AVX512 || FL2_HAVE_AVX2
+  __builtin_cpu_init();
+#endif
+#if FL2_HAVE_AVX512
+  if (FL2_KERNEL == 3 || (FL2_KERNEL == 0 && __builtin_cpu_supports("avx512f"))) {
+    count_direct = count_direct_avx512;
+    count_class = count_class_avx512;
+    return;
+  }
+#endif
+#if FL2_HAVE_AVX2
+  if (FL2_KERNEL == 2 || (FL2_KERNEL == 0 && __builtin_cpu_supports("avx2"))) {
+    count_direct = count_direct_avx2;
+    count_class = count_class_avx2;
+  }
+#endif
+}
+
+// Number of d in (D, n] that divide wrap(n^2 + n*d), for D < n < 2^24.
+// O(T / 16) vector steps, twice that for even n.
+static int32_t count_large_d(uint32_t n)
+{
+  constexpr int32_t t_max = quotient_limit;
   const uint32_t c = 0u - n * n;
   // Largest j <= 31 with 2^j | c; every j compared with it is at most 31.
   const int cz = c == 0 ? 31 : std::countr_zero(c);
-  const auto t_max = static_cast<int32_t>((uint64_t{1} << 31) / (uint64_t{lo} + 1));
   int32_t count = 0;
 
-  // n - t = 2^j * odd with j <= 7: one candidate each.
+  // n - t = 2^j * odd with j <= 7: one candidate each. The largest such
+  // t <= T is T - r, r = (T - n + 2^j) mod 2^(j+1).
   for (int j = 0; j <= 7 && j <= cz; ++j) {
     const uint32_t step = 2u << j;
-    const int32_t t0 =
-        -t_max + static_cast<int32_t>((n + (1u << j) + static_cast<uint32_t>(t_max)) & (step - 1));
-    if (t0 <= t_max)
-      count += count_single(n, c, j, t0, t_max, lo);
+    const auto t_hi =
+        t_max - static_cast<int32_t>((static_cast<uint32_t>(t_max) - n + (1u << j)) & (step - 1));
+    const auto t_count = static_cast<int32_t>(static_cast<uint32_t>(t_hi + t_max) / step) + 1;
+    count += count_class(n, c, j, t_hi, t_count);
   }
   if (cz < 8)
     return count;
 
   // n - t a multiple of 256: a residue class of d, counted in O(1).
+  constexpr auto lo = static_cast<int64_t>(direct_limit);
   const int32_t t0 = -t_max + static_cast<int32_t>((n + static_cast<uint32_t>(t_max)) & 255u);
   for (int32_t t = t0; t <= t_max; t += 256) {
     int64_t hi = n;
@@ -195,14 +509,14 @@ static int32_t count_large_d(uint32_t n, uint32_t lo)
       hi = std::min<int64_t>(hi, (int64_t{1} << 31) / -int64_t{t});
     if (hi <= lo)
       continue;
-    const uint32_t m = n - static_cast<uint32_t>(t); // > 0, as n > 2^31/lo >= t
+    const uint32_t m = n - static_cast<uint32_t>(t); // > 0, as n > T >= t
     const int j = std::countr_zero(m);
     if (j > cz)
       continue;
     const int bits = 32 - j;
-    const auto d0 =
-        static_cast<int64_t>(((uint64_t{c} >> j) * inverse(m >> j)) & ((uint64_t{1} << bits) - 1));
-    count += static_cast<int32_t>(((hi - d0) >> bits) - ((int64_t{lo} - d0) >> bits));
+    const auto d0 = static_cast<int64_t>(((uint64_t{c} >> j) * table_inverse(m >> j)) &
+                                         ((uint64_t{1} << bits) - 1));
+    count += static_cast<int32_t>(((hi - d0) >> bits) - ((lo - d0) >> bits));
   }
   return count;
 }
@@ -210,19 +524,24 @@ static int32_t count_large_d(uint32_t n, uint32_t lo)
 // Returns the number of d in [1, n] for which d divides wrap(n*n + n*d), the
 // remainder being the truncating one; 0 for n <= 0. That is the number of x in
 // (n, 2n] with n*x divisible by x - n in wrapped signed 32-bit arithmetic.
-// O(sqrt n) for n <= 32767, O(n) up to 2^17, about 2^17 steps up to 2^24;
-// larger n (never read from a line) fall back to the O(n) candidate loop.
+// O(sqrt n) for a new n <= 32767 and O(1) for one seen before; O(n / 16) up
+// to 2^16; about (2^16 + 2^16) / 16 vector steps up to 2^24; larger n (never
+// read from a line) fall back to the O(n) candidate loop.
 int32_t func(int32_t n)
 {
   if (n <= 0)
     return 0;
   const auto un = static_cast<uint32_t>(n);
-  if (un <= 32767)
-    return divisors_of_square_up_to(un);
-  if (un <= 2 * direct_limit)
-    return count_small_d(un, n);
+  if (un <= 32767) {
+    uint16_t& known = small_counts[un];
+    if (known == 0)
+      known = static_cast<uint16_t>(divisors_of_square_up_to(un));
+    return known;
+  }
+  if (un <= direct_limit)
+    return count_direct(un, un);
   if (un < fast_limit)
-    return count_small_d(un, static_cast<int32_t>(direct_limit)) + count_large_d(un, direct_limit);
+    return count_direct(un, direct_limit) + count_large_d(un);
 
   uint32_t p = (un + 1) * un;
   int32_t count = 1;
@@ -247,9 +566,13 @@ int32_t func(int32_t n)
 // consumer of a large file sees steady output.
 //
 // Standard input and output are used as the process receives them. No signal
-// is handled: a write to a pipe whose reader has gone raises SIGPIPE.
+// is handled: a write to a pipe whose reader has gone raises SIGPIPE, and one
+// past a file-size limit raises SIGXFSZ.
 
-static char in_buf[1 << 16];
+static constexpr size_t in_size = 1 << 16;
+// Sixteen bytes of slack past the data let the line scan read two words at
+// any position without a bounds check; what it sees past the data is ignored.
+static char in_buf[in_size + 16];
 static size_t in_pos, in_end;
 static bool in_done; // end of input, or a read error, which counts as one
 
@@ -293,7 +616,7 @@ static bool fill_in()
     return false;
   flush_out(); // the read may wait: nothing may be held back meanwhile
   for (;;) {
-    const ssize_t r = read(0, in_buf, sizeof in_buf);
+    const ssize_t r = read(0, in_buf, in_size);
     if (r > 0) {
       in_pos = 0;
       in_end = static_cast<size_t>(r);
@@ -310,31 +633,35 @@ static bool fill_in()
   }
 }
 
-// Reads the next line into line[0..9], NUL-terminated, by the rules of
-// std::istream::getline(line, 10): the newline is consumed and not stored; a
-// line of exactly nine characters is accepted; a tenth character fails the
-// read; the end of the input after at least one character ends a last line;
-// the end of the input before any character fails the read. Returns the
-// line's length, or -1 when the read fails.
-static int read_line(char (&line)[10])
+// Position of the first newline in p[0..15], or 16. In v = word ^ newlines
+// a newline is a zero byte, and (v - 0x0101..01) & ~v & 0x8080..80 has its
+// lowest set bit in the lowest zero byte of v: a borrow only runs upward,
+// past that byte.
+static inline size_t find_newline(const char* p)
 {
-  // Common case: the whole line and its newline are in the buffer.
-  const size_t avail = in_end - in_pos;
-  const char* start = in_buf + in_pos;
-  if (const void* nl = memchr(start, '\n', std::min<size_t>(avail, 10))) {
-    const auto len = static_cast<size_t>(static_cast<const char*>(nl) - start);
-    // Copying a fixed ten bytes where there are ten is a pair of moves.
-    if (avail >= 10)
-      memcpy(line, start, 10);
-    else
-      memcpy(line, start, len);
-    line[len] = '\0';
-    in_pos += len + 1;
-    return static_cast<int>(len);
+  constexpr uint64_t ones = 0x0101010101010101u;
+  for (size_t at = 0; at < 16; at += 8) {
+    uint64_t v;
+    memcpy(&v, p + at, 8);
+    if constexpr (std::endian::native == std::endian::big)
+      v = __builtin_bswap64(v);
+    v ^= ones * '\n';
+    const uint64_t zero = (v - ones) & ~v & (ones * 0x80);
+    if (zero != 0)
+      return at + static_cast<size_t>(std::countr_zero(zero)) / 8;
   }
-  if (avail >= 10)
-    return -1; // ten characters and no newline
+  return 16;
+}
 
+// Reads a line that is not whole in the buffer into line[0..9], byte by byte
+// across refills, by the rules of std::istream::getline(line, 10): the
+// newline is consumed and not stored; a line of exactly nine characters is
+// accepted; a tenth character fails the read; the end of the input after at
+// least one character ends a last line; the end of the input before any
+// character fails the read. Returns the line's length, or -1 when the read
+// fails; line[length] is a NUL.
+static int read_line_slow(char (&line)[10])
+{
   int len = 0;
   for (;;) {
     if (in_pos == in_end && !fill_in())
@@ -354,21 +681,63 @@ static int read_line(char (&line)[10])
   return len > 0 ? len : -1;
 }
 
-// Appends the decimal digits of v >= 0 and a newline to the output buffer.
+// n from a line of len characters at s, where s[len] is a newline or a NUL:
+// the number field starts at the third character and is read as strtol reads
+// it in base 10. A field that starts with a digit, the usual case, is read
+// here; any other (white space, a sign, no digits) goes to strtol itself, so
+// that its rules hold to the letter. Either way at most seven digits, so no
+// overflow. A line shorter than the prefix gives 0.
+static int32_t parse_field(const char* s, size_t len)
+{
+  const auto digit = [](char ch) { return static_cast<unsigned char>(ch - '0') < 10; };
+  if (len < 2)
+    return 0;
+  if (digit(s[2])) {
+    int32_t n = s[2] - '0';
+    for (const char* p = s + 3; digit(*p); ++p)
+      n = 10 * n + (*p - '0');
+    return n;
+  }
+  char field[10];
+  memcpy(field, s, len);
+  field[len] = '\0';
+  return static_cast<int32_t>(std::strtol(field + 2, nullptr, 10));
+}
+
+static constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324"
+                                      "25262728293031323334353637383940414243444546474849"
+                                      "50515253545556575859606162636465666768697071727374"
+                                      "75767778798081828384858687888990919293949596979899";
+
+// Appends the decimal digits of v >= 0 and a newline to the output buffer,
+// which has room for them.
 static void put_count(int32_t v)
 {
   if (out_failed)
     return;
+  char* out = out_buf + out_len;
+  auto u = static_cast<uint32_t>(v);
+  if (u < 100) {
+    if (u < 10) {
+      out[0] = static_cast<char>('0' + u);
+      out[1] = '\n';
+      out_len += 2;
+    } else {
+      memcpy(out, digit_pairs + 2 * u, 2);
+      out[2] = '\n';
+      out_len += 3;
+    }
+    return;
+  }
   char digits[12];
   char* p = digits + sizeof digits;
   *--p = '\n';
-  auto u = static_cast<uint32_t>(v);
   do {
     *--p = static_cast<char>('0' + u % 10);
     u /= 10;
   } while (u != 0);
   const auto len = static_cast<size_t>(digits + sizeof digits - p);
-  memcpy(out_buf + out_len, p, len);
+  memcpy(out, p, len);
   out_len += len;
 }
 
@@ -384,15 +753,31 @@ static bool flush_due()
 
 int main()
 {
-  // Room for nine characters and the terminator.
-  char line[10];
+  choose_copies();
   clock_gettime(CLOCK_MONOTONIC, &last_flush);
   unsigned since_clock = 0;
+  // A line that is not whole in the input buffer is gathered here: room for
+  // nine characters and the terminator.
+  char line[10];
 
-  for (int len; (len = read_line(line)) >= 0;) {
-    // The number field starts at the third character; a line shorter than
-    // the prefix has an empty one (and the buffer holds nothing of it).
-    const int32_t n = len < 2 ? 0 : static_cast<int32_t>(std::strtol(line + 2, nullptr, 10));
+  for (;;) {
+    // Common case: the whole line and its newline are in the buffer, and the
+    // line is read where it lies.
+    const char* s = in_buf + in_pos;
+    const size_t avail = in_end - in_pos;
+    size_t len = find_newline(s);
+    if (len < avail && len <= 9) {
+      in_pos += len + 1;
+    } else if (avail >= 10) {
+      break; // ten characters and no newline
+    } else {
+      const int l = read_line_slow(line);
+      if (l < 0)
+        break;
+      s = line;
+      len = static_cast<size_t>(l);
+    }
+    const int32_t n = parse_field(s, len);
     put_count(func(n));
 
     // Reading the clock costs about as much as a small line: look at it

@@ -112,6 +112,15 @@ TEST(Count, SpecialPointsAgainstCandidateLoop)
   for (int32_t n : {256 * 39061, 1024 * 9765, 4096 * 2441, 16384 * 610, 32768 * 305, 196608,
                     3 * 65536 + 256, 9999872, 9999360})
     ns.push_back(n);
+  // Many factors of two, where n - t runs through every class of 2-adic
+  // order: the two largest odd multiples of 2^k below the top, and one in
+  // the middle.
+  for (int k = 3; k <= 22; ++k) {
+    const int32_t top = ((9999999 >> k) - 1) | 1;
+    for (int32_t m : {top, top - 2, (top / 2) | 1})
+      if (m > 0)
+        ns.push_back(m << k);
+  }
   expect_candidate_loop(ns);
 }
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 using namespace fl2test;
+using namespace std::string_literals;
 
 namespace {
 
@@ -161,6 +162,47 @@ TEST(Streams, RandomStreamsAgainstModel)
       return;
     }
   }
+}
+
+// fl2 reads a regular file in pieces of 64 KiB and looks for a line's end in
+// a 16-byte window, so a line can begin anywhere from a window's width before
+// a piece's end to the end itself. Each line of the table is placed at each of
+// those offsets, followed by one more line or by the end of the input.
+TEST(Streams, LinesAcrossTheReadBoundary)
+{
+  constexpr size_t piece = 1 << 16;
+  static const std::string probes[] = {
+      "ab1234567", "ab9999999", "ab65536\r", "ab 65536", "ab+6",       "ab-5",
+      "ab",        "x",         "",          "\0\00012"s, "ab12345678", "abcdefghijkl"};
+  for (const std::string& probe : probes)
+    for (size_t offset = 0; offset <= 17; ++offset)
+      for (const char* after : {"\nab12\n", "\n", ""}) {
+        // Fill up to `offset` bytes before the piece's end with lines of
+        // four bytes, after one of one to four bytes.
+        std::string in;
+        const size_t fill = piece - offset;
+        static const char* const heads[] = {"ab4\n", "\n", "x\n", "ab\n"};
+        in += heads[fill % 4];
+        while (in.size() < fill)
+          in += "ab7\n";
+        in += probe;
+        in += after;
+        const int fd = file_with(in);
+        Child c = spawn({}, fd);
+        close(fd);
+        const Result r = finish(c, "", std::chrono::seconds(60));
+        const std::string want = model_output(in);
+        if (r.out != want || !r.err.empty() || !r.exited0()) {
+          ADD_FAILURE() << "line \"" << escaped(probe) << "\" at " << offset
+                        << " bytes before the end of a read, then \"" << escaped(after)
+                        << "\": outputs differ in the last lines: fl2 \""
+                        << escaped(r.out.substr(r.out.size() - std::min<size_t>(r.out.size(), 12)))
+                        << "\", model \""
+                        << escaped(want.substr(want.size() - std::min<size_t>(want.size(), 12)))
+                        << "\"; status " << r.status;
+          return;
+        }
+      }
 }
 
 // Ten million lines cycling over n = 1..1000 with varied prefixes: every
