@@ -75,32 +75,26 @@
 //    answer is kept once found, so a value that recurs costs a load.
 //
 // 2. Small d (d <= D = 2^16): test every candidate, by multiplying.
-//    Write d = 2^s * o with o odd, let x = |p(d)| <= 2^31 and
-//    y = x * o^-1 mod 2^32. Multiplying by o^-1 permutes Z/2^32 and maps the
-//    multiples o*q, 0 <= q <= M = floor((2^32 - 1) / o), to q, so
+//    Write d = 2^s * o with o odd. As p(d) is n^2 + n*d less a multiple of
+//    2^32 and 2^s | d, p(d) == n^2 (mod 2^s): 2^s divides every p(2^s * o)
+//    if it divides n^2 (mod 2^32), and none otherwise. So the candidates are
+//    taken in passes over s = 0, 1, ... while 2^s | n^2 (only s = 0 for
+//    odd n), and within a pass d | p(d) iff o | x, x = |p(d)| <= 2^31.
 //
-//      o | x  iff  y <= M,  and then y = x / o.
+//    Multiplying by o^-1 (mod 2^32) permutes Z/2^32 and maps the multiples
+//    o*q, 0 <= q <= M = floor((2^32 - 1) / o), to q; so o | x iff
+//    x * o^-1 mod 2^32 <= M. Because x <= 2^31, a smaller bound serves a
+//    whole octave 2^k <= o < 2^(k+1): o | x gives x * o^-1 = x/o <= 2^(31-k),
+//    while any other x gives x * o^-1 > M >= floor((2^32 - 1) / (2^(k+1) - 1))
+//    >= 2^(31-k), as (2^(k+1) - 1) * 2^(31-k) = 2^32 - 2^(31-k) <= 2^32 - 1.
 //
-//    Let r = rotr32(y, s). If d | x, then r = y >> s = x / d. If o | x but
-//    2^s does not divide x / o, a set low bit of y lands in the top s bits,
-//    so r >= 2^(32-s) > (2^32 - 1) / d. If o does not divide x, then y > M,
-//    and either y has a set low bit (as before) or r = y / 2^s > M / 2^s,
-//    so r > floor(M / 2^s) = floor((2^32 - 1) / d). Hence
+//      o | x  iff  x * o^-1 mod 2^32 <= 2^(31-k),  k = floor(log2 o).
 //
-//      d | x  iff  r <= floor((2^32 - 1) / d).
-//
-//    Because x <= 2^31, a smaller bound serves a whole octave of d: for
-//    2^k <= d < 2^(k+1), d | x gives r = x/d <= 2^(31-k), while a
-//    non-divisor gives r > floor((2^32 - 1) / (2^(k+1) - 1)) >= 2^(31-k),
-//    as (2^(k+1) - 1) * 2^(31-k) = 2^32 - 2^(31-k) <= 2^32 - 1. So
-//
-//      d | x  iff  rotr32(x * o^-1, s) <= 2^(31-k),  k = floor(log2 d).
-//
-//    The loops run over s, and within s over odd o in blocks of 32 (16
-//    lanes): every block past the first lies inside one octave, since its
-//    first o = 32m + 1 has an octave [2^k, 2^(k+1)) whose end is a multiple
-//    of 32. The first block takes one bound per lane. The inverses o^-1 of
-//    the odd numbers below 2^16 (+ a little) are a constant table.
+//    Within a pass the odd o go in blocks of 32 (16 lanes); every block past
+//    the first lies inside one octave, since its first o = 32m + 1 has an
+//    octave [2^k, 2^(k+1)) whose end is a multiple of 32. The first block
+//    takes one bound per lane. The inverses o^-1 of the odd numbers below
+//    2^16 (and a few more) are a constant table.
 //
 // 3. Large d (D < d <= n): enumerate the quotient instead. d counts iff
 //    p(d) = d*t for an integer t, and then |t| = |p|/d <= 2^31/(D+1) = T.
@@ -124,20 +118,22 @@
 //
 //    For j <= 7 the modulus 2^(32-j) >= 2^25 exceeds n, so d0 is the only
 //    candidate; these t are run through in classes of equal j, where u
-//    steps by 2, so that 16 lanes read 16 consecutive table entries. d0 is
-//    checked to lie in (D, n] (rarely true when j is small), and only then
-//    is d0*t checked to lie in [-2^31, 2^31): with d0 < 2^24 and
+//    steps by 2, so that 16 lanes read 16 consecutive table entries. As
+//    2^j | c, c * u^-1 mod 2^32 = (c/2^j * u^-1 mod 2^(32-j)) * 2^j = d0 * 2^j
+//    with no masking, and D < d0 <= n iff D*2^j < d0*2^j <= n*2^j (no
+//    overflow: n*2^j < 2^31). That is rarely true when j is small, and only
+//    then is d0*t checked to lie in [-2^31, 2^31): with d0 < 2^24 and
 //    |t| < 2^15 both exact in single precision, and w = d0*t mod 2^32 read
 //    as signed, d0*t = w + h*2^32 for an integer h, the one in range being
 //    h = 0. fl(fl(d0)*fl(t) - fl(w)) is within 2^14 + 2^7 + rounding of
-//    h*2^32 (the product, below 2^39, is off by at most half a unit of 2^15;
-//    w by at most 2^7), so its magnitude is below 2^31 exactly when h = 0.
+//    h*2^32 (the product, below 2^39, is off by at most half a unit of 2^15,
+//    or not at all if the multiply and subtract are fused; w by at most
+//    2^7), so its magnitude is below 2^31 exactly when h = 0.
 //    For j >= 8 (one t in 256) the d == d0 in (D, min(n, 2^31/|t|)] are
 //    counted with two shifts.
 //
-// Steps 2 and 3 cost about D/16 + 2T/16 vector steps (T/16 for odd n, whose
-// only class is j = 0), with one multiplication per step in step 2 and three
-// in step 3.
+// For odd n, steps 2 and 3 take D/32 and T/16 vector steps of 16 lanes, with
+// one and three multiplications each; even n take up to twice as many.
 
 static constexpr uint32_t direct_limit = 1u << 16; // D
 static constexpr int32_t quotient_limit = 32767;   // T = floor(2^31 / (D + 1))
@@ -219,7 +215,7 @@ static uint16_t small_counts[32768];
 //
 // count_direct(n, limit): the number of d in [1, limit] that divide
 // wrap(n^2 + n*d); exact for limit <= 2^16, limit <= n < 2^31.
-// O(limit / 16) vector steps.
+// O(limit / 32) vector steps for odd n, up to O(limit / 16) for even n.
 
 // 2^(31 - floor(log2 o)) for the odd o of the first block, o = 2i + 1.
 alignas(64) static constexpr uint32_t first_bounds[16] = {
@@ -229,18 +225,19 @@ alignas(64) static constexpr uint32_t first_bounds[16] = {
 static int32_t count_direct_portable(uint32_t n, uint32_t limit)
 {
   int32_t count = 0;
-  for (int s = 0; (limit >> s) != 0; ++s) {
+  const int s_max = std::countr_zero(n * n); // 32 when n^2 == 0 (mod 2^32)
+  for (int s = 0; s <= s_max && (limit >> s) != 0; ++s) {
     const uint32_t o_max = limit >> s;
+    const uint32_t step = n << (s + 1); // p grows by n * 2^s * 2 from o to o + 2
     for (int k = 0; k < 32 && (1u << k) <= o_max; ++k) {
       // The odd o in [2^k, 2^(k+1)), up to o_max, share the bound.
-      const uint32_t o_end = std::min(o_max, (2u << k) - 1);
-      const uint32_t bound = (1u << (31 - k)) >> s;
       const uint32_t o_begin = (1u << k) | 1;
-      const uint32_t step = n << (s + 1); // p grows by n * 2^s * 2 from o to o + 2
+      const uint32_t o_end = std::min(o_max, (2u << k) - 1);
+      const uint32_t bound = 1u << (31 - k);
       uint32_t p = n * n + (n << s) * o_begin;
       for (uint32_t o = o_begin; o <= o_end; o += 2, p += step) {
         const uint32_t x = static_cast<int32_t>(p) < 0 ? 0u - p : p;
-        count += std::rotr(x * odd_inverses[o >> 1], s) <= bound;
+        count += x * odd_inverses[o >> 1] <= bound;
       }
     }
   }
@@ -265,14 +262,14 @@ static inline bool product_fits(uint32_t d, int32_t t)
 
 static int32_t count_class_portable(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count)
 {
-  const uint32_t cj = c >> j;
-  const uint32_t mask = 0xffffffffu >> j;
   const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
+  const uint32_t low = (direct_limit + 1) << j;
+  const uint32_t span = (n << j) - low;
   int32_t count = 0;
   for (int32_t k = 0; k < t_count; ++k) {
-    const uint32_t d = (cj * table_inverse(u0 + 2 * static_cast<uint32_t>(k))) & mask;
-    if (d - (direct_limit + 1) <= n - (direct_limit + 1))
-      count += product_fits(d, t_hi - k * (2 << j));
+    const uint32_t shifted = c * table_inverse(u0 + 2 * static_cast<uint32_t>(k)); // d0 * 2^j
+    if (shifted - low <= span)
+      count += product_fits(shifted >> j, t_hi - k * (2 << j));
   }
   return count;
 }
@@ -284,79 +281,84 @@ FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit)
 {
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i odd = _mm512_add_epi32(_mm512_add_epi32(lane, lane), _mm512_set1_epi32(1));
+  const __m512i first = _mm512_load_si512(first_bounds);
   const __m512i one = _mm512_set1_epi32(1);
   __m512i count = _mm512_setzero_si512();
-  for (int s = 0; (limit >> s) != 0; ++s) {
+  const int s_max = std::countr_zero(n * n);
+  for (int s = 0; s <= s_max && (limit >> s) != 0; ++s) {
     const uint32_t o_max = limit >> s;
-    const __m512i rot = _mm512_set1_epi32(s);
     const __m512i step = _mm512_set1_epi32(static_cast<int>(n << (s + 5)));
-    // Lane i holds o + 2i and p(2^s * (o + 2i)), starting at o = 1.
+    // Lane i holds p(2^s * (o + 2i)), starting at o = 1.
     __m512i p = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(n * n)),
                                  _mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(n << s)), odd));
-    __m512i bound = _mm512_srl_epi32(_mm512_load_si512(first_bounds), _mm_cvtsi32_si128(s));
+    __m512i bound = first;
     uint32_t o = 1;
-    // Whole blocks first, each within one octave past the first block; then
-    // the last, part-filled block.
+    // Whole blocks first, then the last, part-filled one.
     for (; o + 30 <= o_max; o += 32) {
       if (o > 1 && ((o - 1) & (o - 2)) == 0) // o = 2^k + 1: a new octave
-        bound = _mm512_set1_epi32(static_cast<int>((1u << std::countl_zero(o)) >> s));
+        bound = _mm512_set1_epi32(static_cast<int>(1u << std::countl_zero(o)));
       const __m512i inv = _mm512_loadu_si512(odd_inverses.data() + (o >> 1));
-      const __m512i r = _mm512_rorv_epi32(_mm512_mullo_epi32(_mm512_abs_epi32(p), inv), rot);
-      count = _mm512_mask_add_epi32(count, _mm512_cmple_epu32_mask(r, bound), count, one);
+      const __m512i y = _mm512_mullo_epi32(_mm512_abs_epi32(p), inv);
+      count = _mm512_mask_add_epi32(count, _mm512_cmple_epu32_mask(y, bound), count, one);
       p = _mm512_add_epi32(p, step);
     }
     if (o <= o_max) {
-      const __mmask16 valid = static_cast<__mmask16>((1u << ((o_max - o) / 2 + 1)) - 1);
+      const auto valid = static_cast<__mmask16>((1u << ((o_max - o) / 2 + 1)) - 1);
       if (o > 1)
-        bound = _mm512_set1_epi32(static_cast<int>((1u << std::countl_zero(o)) >> s));
+        bound = _mm512_set1_epi32(static_cast<int>(1u << std::countl_zero(o)));
       const __m512i inv = _mm512_loadu_si512(odd_inverses.data() + (o >> 1));
-      const __m512i r = _mm512_rorv_epi32(_mm512_mullo_epi32(_mm512_abs_epi32(p), inv), rot);
-      count = _mm512_mask_add_epi32(count, _mm512_mask_cmple_epu32_mask(valid, r, bound), count, one);
+      const __m512i y = _mm512_mullo_epi32(_mm512_abs_epi32(p), inv);
+      count = _mm512_mask_add_epi32(count, _mm512_mask_cmple_epu32_mask(valid, y, bound), count, one);
     }
   }
   return _mm512_reduce_add_epi32(count);
+}
+
+// One block of 16 t of count_class: lane i has u = u0 + 2i and
+// t = t0 - i * 2^(j+1); `valid` marks the lanes in the class. The number of
+// lanes whose d counts.
+FL2_AVX512 static inline int32_t class_block_avx512(__m512i u, const uint32_t* seeds, uint32_t c,
+                                                    int j, uint32_t n, int32_t t0, __mmask16 valid)
+{
+  const __m512i x = _mm512_loadu_si512(seeds);
+  const __m512i inv = _mm512_mullo_epi32(
+      x, _mm512_sub_epi32(_mm512_set1_epi32(2), _mm512_mullo_epi32(u, x)));
+  const __m512i shifted = _mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(c)), inv);
+  __mmask16 hit = _mm512_mask_cmple_epu32_mask(valid, shifted, _mm512_set1_epi32(static_cast<int>(n << j)));
+  if (hit == 0)
+    return 0;
+  // The rare lanes with d0 <= n: d0 > D too, and d0 * t in range.
+  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  hit = _mm512_mask_cmpgt_epu32_mask(hit, shifted, _mm512_set1_epi32(static_cast<int>(direct_limit << j)));
+  const __m512i d = _mm512_srl_epi32(shifted, _mm_cvtsi32_si128(j));
+  const __m512i t = _mm512_sub_epi32(_mm512_set1_epi32(t0),
+                                     _mm512_mullo_epi32(lane, _mm512_set1_epi32(2 << j)));
+  const __m512 h = _mm512_sub_ps(
+      _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(hit, d), _mm512_maskz_cvtepi32_ps(hit, t)),
+      _mm512_maskz_cvtepi32_ps(hit, _mm512_mullo_epi32(d, t)));
+  hit = _mm512_mask_cmp_ps_mask(hit, _mm512_abs_ps(h), _mm512_set1_ps(2147483648.0f), _CMP_LT_OQ);
+  return std::popcount(static_cast<unsigned>(hit));
 }
 
 FL2_AVX512 static int32_t count_class_avx512(uint32_t n, uint32_t c, int j, int32_t t_hi,
                                              int32_t t_count)
 {
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const int32_t t_step = 2 << j;
   const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
-  const __m512i cj = _mm512_set1_epi32(static_cast<int>(c >> j));
-  const __m512i mask = _mm512_set1_epi32(static_cast<int>(0xffffffffu >> j));
-  const __m512i two = _mm512_set1_epi32(2);
-  const __m512i lo = _mm512_set1_epi32(static_cast<int>(direct_limit + 1));
-  const __m512i span = _mm512_set1_epi32(static_cast<int>(n - (direct_limit + 1)));
-  const __m512 limit = _mm512_set1_ps(2147483648.0f);
-  const __m512i one = _mm512_set1_epi32(1);
   __m512i u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(u0)), _mm512_add_epi32(lane, lane));
-  __m512i t = _mm512_sub_epi32(_mm512_set1_epi32(t_hi),
-                               _mm512_mullo_epi32(lane, _mm512_set1_epi32(t_step)));
   const __m512i u_step = _mm512_set1_epi32(32);
-  const __m512i t_dec = _mm512_set1_epi32(16 * t_step);
   uint32_t index = (u0 >> 1) & 32767;
-  __m512i count = _mm512_setzero_si512();
-  for (int32_t k = 0; k < t_count; k += 16) {
-    const int32_t left = t_count - k;
-    const __mmask16 valid = left >= 16 ? 0xffff : static_cast<__mmask16>((1u << left) - 1);
-    const __m512i x = _mm512_loadu_si512(odd_inverses.data() + index);
-    const __m512i inv = _mm512_mullo_epi32(x, _mm512_sub_epi32(two, _mm512_mullo_epi32(u, x)));
-    const __m512i d = _mm512_and_si512(_mm512_mullo_epi32(cj, inv), mask);
-    const __mmask16 in_range = _mm512_mask_cmple_epu32_mask(valid, _mm512_sub_epi32(d, lo), span);
-    if (in_range) {
-      const __m512i w = _mm512_mullo_epi32(d, t);
-      const __m512 h = _mm512_sub_ps(_mm512_mul_ps(_mm512_maskz_cvtepi32_ps(in_range, d), _mm512_maskz_cvtepi32_ps(in_range, t)),
-                                     _mm512_maskz_cvtepi32_ps(in_range, w));
-      const __mmask16 fits =
-          _mm512_mask_cmp_ps_mask(in_range, _mm512_abs_ps(h), limit, _CMP_LT_OQ);
-      count = _mm512_mask_add_epi32(count, fits, count, one);
-    }
+  int32_t count = 0;
+  int32_t k = 0;
+  for (; k + 16 <= t_count; k += 16) {
+    count += class_block_avx512(u, odd_inverses.data() + index, c, j, n, t_hi - k * (2 << j), 0xffff);
     u = _mm512_add_epi32(u, u_step);
-    t = _mm512_sub_epi32(t, t_dec);
     index = (index + 16) & 32767;
   }
-  return _mm512_reduce_add_epi32(count);
+  if (k < t_count)
+    count += class_block_avx512(u, odd_inverses.data() + index, c, j, n, t_hi - k * (2 << j),
+                                static_cast<__mmask16>((1u << (t_count - k)) - 1));
+  return count;
 }
 #endif
 
@@ -381,74 +383,79 @@ FL2_AVX2 static int32_t count_direct_avx2(uint32_t n, uint32_t limit)
 {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i odd = _mm256_add_epi32(_mm256_add_epi32(lane, lane), _mm256_set1_epi32(1));
+  const __m256i first = _mm256_load_si256(reinterpret_cast<const __m256i*>(first_bounds));
   __m256i count = _mm256_setzero_si256();
-  for (int s = 0; (limit >> s) != 0; ++s) {
+  const int s_max = std::countr_zero(n * n);
+  for (int s = 0; s <= s_max && (limit >> s) != 0; ++s) {
     const uint32_t o_max = limit >> s;
-    const __m128i shift = _mm_cvtsi32_si128(s);
-    const __m128i back = _mm_cvtsi32_si128(32 - s);
     const __m256i step = _mm256_set1_epi32(static_cast<int>(n << (s + 4)));
-    // Lane i holds o + 2i and p(2^s * (o + 2i)), starting at o = 1.
+    // Lane i holds p(2^s * (o + 2i)), starting at o = 1.
     __m256i p = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(n * n)),
                                  _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(n << s)), odd));
-    __m256i bound = _mm256_srl_epi32(
-        _mm256_load_si256(reinterpret_cast<const __m256i*>(first_bounds)), shift);
-    uint32_t o = 1;
+    __m256i bound = first;
     __m256i valid = _mm256_set1_epi32(-1);
-    for (; o <= o_max; o += 16) {
+    for (uint32_t o = 1; o <= o_max; o += 16) {
       if (o + 14 > o_max) // the last, part-filled block
         valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>((o_max - o) / 2 + 1)), lane);
       if (o > 1 && ((o - 1) & (o - 2)) == 0) // o = 2^k + 1: a new octave
-        bound = _mm256_set1_epi32(static_cast<int>((1u << std::countl_zero(o)) >> s));
+        bound = _mm256_set1_epi32(static_cast<int>(1u << std::countl_zero(o)));
       const __m256i inv =
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverses.data() + (o >> 1)));
       const __m256i y = _mm256_mullo_epi32(_mm256_abs_epi32(p), inv);
-      const __m256i r = _mm256_or_si256(_mm256_srl_epi32(y, shift), _mm256_sll_epi32(y, back));
-      count = _mm256_sub_epi32(count, _mm256_and_si256(valid, at_most_avx2(r, bound)));
+      count = _mm256_sub_epi32(count, _mm256_and_si256(valid, at_most_avx2(y, bound)));
       p = _mm256_add_epi32(p, step);
     }
   }
   return sum_avx2(count);
 }
 
+// One block of 8 t of count_class, as class_block_avx512.
+FL2_AVX2 static inline int32_t class_block_avx2(__m256i u, const uint32_t* seeds, uint32_t c, int j,
+                                                uint32_t n, int32_t t0, __m256i valid)
+{
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seeds));
+  const __m256i inv = _mm256_mullo_epi32(
+      x, _mm256_sub_epi32(_mm256_set1_epi32(2), _mm256_mullo_epi32(u, x)));
+  const __m256i shifted = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(c)), inv);
+  __m256i hit =
+      _mm256_and_si256(valid, at_most_avx2(shifted, _mm256_set1_epi32(static_cast<int>(n << j))));
+  if (_mm256_testz_si256(hit, hit))
+    return 0;
+  // The rare lanes with d0 <= n: d0 > D too, and d0 * t in range.
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  hit = _mm256_andnot_si256(
+      at_most_avx2(shifted, _mm256_set1_epi32(static_cast<int>(direct_limit << j))), hit);
+  const __m256i d = _mm256_srl_epi32(shifted, _mm_cvtsi32_si128(j));
+  const __m256i t = _mm256_sub_epi32(_mm256_set1_epi32(t0),
+                                     _mm256_mullo_epi32(lane, _mm256_set1_epi32(2 << j)));
+  const __m256 h = _mm256_sub_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(d), _mm256_cvtepi32_ps(t)),
+                                 _mm256_cvtepi32_ps(_mm256_mullo_epi32(d, t)));
+  const __m256 fits = _mm256_cmp_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), h),
+                                    _mm256_set1_ps(2147483648.0f), _CMP_LT_OQ);
+  hit = _mm256_and_si256(hit, _mm256_castps_si256(fits));
+  return std::popcount(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(hit))));
+}
+
 FL2_AVX2 static int32_t count_class_avx2(uint32_t n, uint32_t c, int j, int32_t t_hi,
                                          int32_t t_count)
 {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const int32_t t_step = 2 << j;
   const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
-  const __m256i cj = _mm256_set1_epi32(static_cast<int>(c >> j));
-  const __m256i mask = _mm256_set1_epi32(static_cast<int>(0xffffffffu >> j));
-  const __m256i two = _mm256_set1_epi32(2);
-  const __m256i lo = _mm256_set1_epi32(static_cast<int>(direct_limit + 1));
-  const __m256i span = _mm256_set1_epi32(static_cast<int>(n - (direct_limit + 1)));
-  const __m256 limit = _mm256_set1_ps(2147483648.0f);
-  const __m256 sign = _mm256_set1_ps(-0.0f);
   __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u0)), _mm256_add_epi32(lane, lane));
-  __m256i t = _mm256_sub_epi32(_mm256_set1_epi32(t_hi),
-                               _mm256_mullo_epi32(lane, _mm256_set1_epi32(t_step)));
   const __m256i u_step = _mm256_set1_epi32(16);
-  const __m256i t_dec = _mm256_set1_epi32(8 * t_step);
   uint32_t index = (u0 >> 1) & 32767;
-  __m256i count = _mm256_setzero_si256();
-  for (int32_t k = 0; k < t_count; k += 8) {
-    const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(std::min(t_count - k, 8)), lane);
-    const __m256i x =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverses.data() + index));
-    const __m256i inv = _mm256_mullo_epi32(x, _mm256_sub_epi32(two, _mm256_mullo_epi32(u, x)));
-    const __m256i d = _mm256_and_si256(_mm256_mullo_epi32(cj, inv), mask);
-    const __m256i in_range = _mm256_and_si256(valid, at_most_avx2(_mm256_sub_epi32(d, lo), span));
-    if (!_mm256_testz_si256(in_range, in_range)) {
-      const __m256i w = _mm256_mullo_epi32(d, t);
-      const __m256 h = _mm256_sub_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(d), _mm256_cvtepi32_ps(t)),
-                                     _mm256_cvtepi32_ps(w));
-      const __m256 fits = _mm256_cmp_ps(_mm256_andnot_ps(sign, h), limit, _CMP_LT_OQ);
-      count = _mm256_sub_epi32(count, _mm256_and_si256(in_range, _mm256_castps_si256(fits)));
-    }
+  int32_t count = 0;
+  int32_t k = 0;
+  for (; k + 8 <= t_count; k += 8) {
+    count += class_block_avx2(u, odd_inverses.data() + index, c, j, n, t_hi - k * (2 << j),
+                              _mm256_set1_epi32(-1));
     u = _mm256_add_epi32(u, u_step);
-    t = _mm256_sub_epi32(t, t_dec);
     index = (index + 8) & 32767;
   }
-  return sum_avx2(count);
+  if (k < t_count)
+    count += class_block_avx2(u, odd_inverses.data() + index, c, j, n, t_hi - k * (2 << j),
+                              _mm256_cmpgt_epi32(_mm256_set1_epi32(t_count - k), lane));
+  return count;
 }
 #endif
 

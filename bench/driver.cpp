@@ -1,5 +1,11 @@
 // Helpers for bench/run:
-//   driver gen NAME            writes workload NAME (fixed seed) to stdout
+//   driver gen NAME [LINES]    writes workload NAME (fixed seed) to stdout,
+//                              its usual number of lines or LINES
+//   driver time RUNS FILE... -- CMD...
+//                              runs CMD RUNS times on each FILE (stdin from
+//                              the file, stdout to /dev/null), the files in
+//                              turn so that all see the same conditions;
+//                              prints each file's median wall time in ms
 //   driver pingpong N CMD...   N round trips: write a line, wait for its
 //                              answer; prints the seconds taken
 //   driver rss FILE CMD...     runs CMD on FILE, prints its peak RSS in KiB
@@ -11,14 +17,16 @@
 #include <fcntl.h>
 #include <random>
 #include <spawn.h>
+#include <algorithm>
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-int gen(const std::string& name)
+int gen(const std::string& name, long lines)
 {
   std::mt19937_64 rng(12345);
   std::string out;
@@ -32,18 +40,18 @@ int gen(const std::string& name)
   };
   if (name == "large") {
     std::uniform_int_distribution<long> u(1, 9999999);
-    for (int i = 0; i < 200; ++i)
+    for (long i = 0; i < (lines < 0 ? 200 : lines); ++i)
       line(u(rng));
   } else if (name == "max") {
-    for (int i = 0; i < 100; ++i)
+    for (long i = 0; i < (lines < 0 ? 100 : lines); ++i)
       line(9999999);
   } else if (name == "small") {
     std::uniform_int_distribution<long> u(1, 1000);
-    for (int i = 0; i < 1000000; ++i)
+    for (long i = 0; i < (lines < 0 ? 1000000 : lines); ++i)
       line(u(rng));
   } else if (name == "mixed") {
     std::uniform_real_distribution<double> u(0, std::log(9999999.0));
-    for (int i = 0; i < 20000; ++i)
+    for (long i = 0; i < (lines < 0 ? 20000 : lines); ++i)
       line(std::min(9999999L, std::lround(std::exp(u(rng)))));
   } else if (name == "empty") {
   } else {
@@ -67,6 +75,39 @@ pid_t start(char** cmd, int in, int out)
   }
   posix_spawn_file_actions_destroy(&fa);
   return pid;
+}
+
+int time_runs(long runs, char** files, char** cmd)
+{
+  std::vector<char*> names;
+  for (; *files != nullptr && strcmp(*files, "--") != 0; ++files)
+    names.push_back(*files);
+  if (*files == nullptr || files[1] == nullptr)
+    return 2;
+  cmd = files + 1;
+  std::vector<std::vector<double>> ms(names.size());
+  const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  for (long r = 0; r < runs; ++r)
+    for (size_t f = 0; f < names.size(); ++f) {
+      const int in = open(names[f], O_RDONLY | O_CLOEXEC);
+      if (in < 0 || out < 0)
+        return 2;
+      const auto t0 = std::chrono::steady_clock::now();
+      const pid_t pid = start(cmd, in, out);
+      int status;
+      waitpid(pid, &status, 0);
+      const auto t1 = std::chrono::steady_clock::now();
+      close(in);
+      ms[f].push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+  for (size_t f = 0; f < names.size(); ++f) {
+    auto& v = ms[f];
+    std::sort(v.begin(), v.end());
+    const double median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    printf("%s%.4f", f ? " " : "", median);
+  }
+  printf("\n");
+  return 0;
 }
 
 int pingpong(long rounds, char** cmd)
@@ -118,12 +159,14 @@ int rss(const char* file, char** cmd)
 
 int main(int argc, char** argv)
 {
-  if (argc == 3 && !strcmp(argv[1], "gen"))
-    return gen(argv[2]);
+  if ((argc == 3 || argc == 4) && !strcmp(argv[1], "gen"))
+    return gen(argv[2], argc == 4 ? strtol(argv[3], nullptr, 10) : -1);
+  if (argc >= 6 && !strcmp(argv[1], "time"))
+    return time_runs(strtol(argv[2], nullptr, 10), argv + 3, nullptr);
   if (argc >= 4 && !strcmp(argv[1], "pingpong"))
     return pingpong(strtol(argv[2], nullptr, 10), argv + 3);
   if (argc >= 4 && !strcmp(argv[1], "rss"))
     return rss(argv[2], argv + 3);
-  (void)fprintf(stderr, "usage: driver gen NAME | pingpong N CMD... | rss FILE CMD...\n");
+  (void)fprintf(stderr, "usage: driver gen NAME [LINES] | time RUNS FILE... -- CMD... | pingpong N CMD... | rss FILE CMD...\n");
   return 2;
 }
