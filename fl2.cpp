@@ -289,8 +289,9 @@ FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit)
     const uint32_t o_max = limit >> s;
     const __m512i step = _mm512_set1_epi32(static_cast<int>(n << (s + 5)));
     // Lane i holds p(2^s * (o + 2i)), starting at o = 1.
-    __m512i p = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(n * n)),
-                                 _mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(n << s)), odd));
+    __m512i p =
+        _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(n * n)),
+                         _mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(n << s)), odd));
     __m512i bound = first;
     uint32_t o = 1;
     // Whole blocks first, then the last, part-filled one.
@@ -308,7 +309,8 @@ FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit)
         bound = _mm512_set1_epi32(static_cast<int>(1u << std::countl_zero(o)));
       const __m512i inv = _mm512_loadu_si512(odd_inverses.data() + (o >> 1));
       const __m512i y = _mm512_mullo_epi32(_mm512_abs_epi32(p), inv);
-      count = _mm512_mask_add_epi32(count, _mm512_mask_cmple_epu32_mask(valid, y, bound), count, one);
+      count =
+          _mm512_mask_add_epi32(count, _mm512_mask_cmple_epu32_mask(valid, y, bound), count, one);
     }
   }
   return _mm512_reduce_add_epi32(count);
@@ -321,18 +323,20 @@ FL2_AVX512 static inline int32_t class_block_avx512(__m512i u, const uint32_t* s
                                                     int j, uint32_t n, int32_t t0, __mmask16 valid)
 {
   const __m512i x = _mm512_loadu_si512(seeds);
-  const __m512i inv = _mm512_mullo_epi32(
-      x, _mm512_sub_epi32(_mm512_set1_epi32(2), _mm512_mullo_epi32(u, x)));
+  const __m512i inv =
+      _mm512_mullo_epi32(x, _mm512_sub_epi32(_mm512_set1_epi32(2), _mm512_mullo_epi32(u, x)));
   const __m512i shifted = _mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(c)), inv);
-  __mmask16 hit = _mm512_mask_cmple_epu32_mask(valid, shifted, _mm512_set1_epi32(static_cast<int>(n << j)));
+  __mmask16 hit =
+      _mm512_mask_cmple_epu32_mask(valid, shifted, _mm512_set1_epi32(static_cast<int>(n << j)));
   if (hit == 0)
     return 0;
   // The rare lanes with d0 <= n: d0 > D too, and d0 * t in range.
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  hit = _mm512_mask_cmpgt_epu32_mask(hit, shifted, _mm512_set1_epi32(static_cast<int>(direct_limit << j)));
+  hit = _mm512_mask_cmpgt_epu32_mask(hit, shifted,
+                                     _mm512_set1_epi32(static_cast<int>(direct_limit << j)));
   const __m512i d = _mm512_srl_epi32(shifted, _mm_cvtsi32_si128(j));
-  const __m512i t = _mm512_sub_epi32(_mm512_set1_epi32(t0),
-                                     _mm512_mullo_epi32(lane, _mm512_set1_epi32(2 << j)));
+  const __m512i t =
+      _mm512_sub_epi32(_mm512_set1_epi32(t0), _mm512_mullo_epi32(lane, _mm512_set1_epi32(2 << j)));
   const __m512 h = _mm512_sub_ps(
       _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(hit, d), _mm512_maskz_cvtepi32_ps(hit, t)),
       _mm512_maskz_cvtepi32_ps(hit, _mm512_mullo_epi32(d, t)));
@@ -345,13 +349,15 @@ FL2_AVX512 static int32_t count_class_avx512(uint32_t n, uint32_t c, int j, int3
 {
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
-  __m512i u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(u0)), _mm512_add_epi32(lane, lane));
+  __m512i u =
+      _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(u0)), _mm512_add_epi32(lane, lane));
   const __m512i u_step = _mm512_set1_epi32(32);
   uint32_t index = (u0 >> 1) & 32767;
   int32_t count = 0;
   int32_t k = 0;
   for (; k + 16 <= t_count; k += 16) {
-    count += class_block_avx512(u, odd_inverses.data() + index, c, j, n, t_hi - k * (2 << j), 0xffff);
+    count +=
+        class_block_avx512(u, odd_inverses.data() + index, c, j, n, t_hi - k * (2 << j), 0xffff);
     u = _mm512_add_epi32(u, u_step);
     index = (index + 16) & 32767;
   }
@@ -390,8 +396,9 @@ FL2_AVX2 static int32_t count_direct_avx2(uint32_t n, uint32_t limit)
     const uint32_t o_max = limit >> s;
     const __m256i step = _mm256_set1_epi32(static_cast<int>(n << (s + 4)));
     // Lane i holds p(2^s * (o + 2i)), starting at o = 1.
-    __m256i p = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(n * n)),
-                                 _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(n << s)), odd));
+    __m256i p =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(n * n)),
+                         _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(n << s)), odd));
     __m256i bound = first;
     __m256i valid = _mm256_set1_epi32(-1);
     for (uint32_t o = 1; o <= o_max; o += 16) {
@@ -414,8 +421,8 @@ FL2_AVX2 static inline int32_t class_block_avx2(__m256i u, const uint32_t* seeds
                                                 uint32_t n, int32_t t0, __m256i valid)
 {
   const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seeds));
-  const __m256i inv = _mm256_mullo_epi32(
-      x, _mm256_sub_epi32(_mm256_set1_epi32(2), _mm256_mullo_epi32(u, x)));
+  const __m256i inv =
+      _mm256_mullo_epi32(x, _mm256_sub_epi32(_mm256_set1_epi32(2), _mm256_mullo_epi32(u, x)));
   const __m256i shifted = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(c)), inv);
   __m256i hit =
       _mm256_and_si256(valid, at_most_avx2(shifted, _mm256_set1_epi32(static_cast<int>(n << j))));
@@ -426,8 +433,8 @@ FL2_AVX2 static inline int32_t class_block_avx2(__m256i u, const uint32_t* seeds
   hit = _mm256_andnot_si256(
       at_most_avx2(shifted, _mm256_set1_epi32(static_cast<int>(direct_limit << j))), hit);
   const __m256i d = _mm256_srl_epi32(shifted, _mm_cvtsi32_si128(j));
-  const __m256i t = _mm256_sub_epi32(_mm256_set1_epi32(t0),
-                                     _mm256_mullo_epi32(lane, _mm256_set1_epi32(2 << j)));
+  const __m256i t =
+      _mm256_sub_epi32(_mm256_set1_epi32(t0), _mm256_mullo_epi32(lane, _mm256_set1_epi32(2 << j)));
   const __m256 h = _mm256_sub_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(d), _mm256_cvtepi32_ps(t)),
                                  _mm256_cvtepi32_ps(_mm256_mullo_epi32(d, t)));
   const __m256 fits = _mm256_cmp_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), h),
@@ -441,7 +448,8 @@ FL2_AVX2 static int32_t count_class_avx2(uint32_t n, uint32_t c, int j, int32_t 
 {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
-  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u0)), _mm256_add_epi32(lane, lane));
+  __m256i u =
+      _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u0)), _mm256_add_epi32(lane, lane));
   const __m256i u_step = _mm256_set1_epi32(16);
   uint32_t index = (u0 >> 1) & 32767;
   int32_t count = 0;
@@ -730,7 +738,7 @@ static void put_count(int32_t v)
       out[1] = '\n';
       out_len += 2;
     } else {
-      memcpy(out, digit_pairs + 2 * u, 2);
+      memcpy(out, digit_pairs + size_t{2} * u, 2);
       out[2] = '\n';
       out_len += 3;
     }

@@ -10,6 +10,7 @@
 //                              answer; prints the seconds taken
 //   driver rss FILE CMD...     runs CMD on FILE, prints its peak RSS in KiB
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,12 +18,11 @@
 #include <fcntl.h>
 #include <random>
 #include <spawn.h>
-#include <algorithm>
 #include <string>
 #include <sys/resource.h>
-#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -103,7 +103,8 @@ int time_runs(long runs, char** files, char** cmd)
   for (size_t f = 0; f < names.size(); ++f) {
     auto& v = ms[f];
     std::sort(v.begin(), v.end());
-    const double median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    const double median =
+        v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
     printf("%s%.4f", f ? " " : "", median);
   }
   printf("\n");
@@ -167,6 +168,7 @@ int main(int argc, char** argv)
     return pingpong(strtol(argv[2], nullptr, 10), argv + 3);
   if (argc >= 4 && !strcmp(argv[1], "rss"))
     return rss(argv[2], argv + 3);
-  (void)fprintf(stderr, "usage: driver gen NAME [LINES] | time RUNS FILE... -- CMD... | pingpong N CMD... | rss FILE CMD...\n");
+  (void)fprintf(stderr, "usage: driver gen NAME [LINES] | time RUNS FILE... -- CMD... | pingpong N "
+                        "CMD... | rss FILE CMD...\n");
   return 2;
 }

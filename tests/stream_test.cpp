@@ -171,9 +171,9 @@ TEST(Streams, RandomStreamsAgainstModel)
 TEST(Streams, LinesAcrossTheReadBoundary)
 {
   constexpr size_t piece = 1 << 16;
-  static const std::string probes[] = {
-      "ab1234567", "ab9999999", "ab65536\r", "ab 65536", "ab+6",       "ab-5",
-      "ab",        "x",         "",          "\0\00012"s, "ab12345678", "abcdefghijkl"};
+  static const std::string probes[] = {"ab1234567", "ab9999999", "ab65536\r",  "ab 65536",
+                                       "ab+6",      "ab-5",      "ab",         "x",
+                                       "",          "\0\00012"s, "ab12345678", "abcdefghijkl"};
   for (const std::string& probe : probes)
     for (size_t offset = 0; offset <= 17; ++offset)
       for (const char* after : {"\nab12\n", "\n", ""}) {
