@@ -648,6 +648,16 @@ static bool fill_in()
   }
 }
 
+// Eight bytes from p, the first in the low byte whatever the byte order.
+static inline uint64_t load_le64(const char* p)
+{
+  uint64_t v;
+  memcpy(&v, p, 8);
+  if constexpr (std::endian::native == std::endian::big)
+    v = __builtin_bswap64(v);
+  return v;
+}
+
 // Position of the first newline in p[0..15], or 16. In v = word ^ newlines
 // a newline is a zero byte, and (v - 0x0101..01) & ~v & 0x8080..80 has its
 // lowest set bit in the lowest zero byte of v: a borrow only runs upward,
@@ -656,11 +666,7 @@ static inline size_t find_newline(const char* p)
 {
   constexpr uint64_t ones = 0x0101010101010101u;
   for (size_t at = 0; at < 16; at += 8) {
-    uint64_t v;
-    memcpy(&v, p + at, 8);
-    if constexpr (std::endian::native == std::endian::big)
-      v = __builtin_bswap64(v);
-    v ^= ones * '\n';
+    const uint64_t v = load_le64(p + at) ^ (ones * '\n');
     const uint64_t zero = (v - ones) & ~v & (ones * 0x80);
     if (zero != 0)
       return at + static_cast<size_t>(std::countr_zero(zero)) / 8;
@@ -696,22 +702,35 @@ static int read_line_slow(char (&line)[10])
   return len > 0 ? len : -1;
 }
 
-// n from a line of len characters at s, where s[len] is a newline or a NUL:
-// the number field starts at the third character and is read as strtol reads
-// it in base 10. A field that starts with a digit, the usual case, is read
-// here; any other (white space, a sign, no digits) goes to strtol itself, so
-// that its rules hold to the letter. Either way at most seven digits, so no
-// overflow. A line shorter than the prefix gives 0.
+// n from a line of len characters at s, where s[len] is a newline or a NUL
+// and s[0..9] are readable: the number field starts at the third character
+// and is read as strtol reads it in base 10. A field that starts with a digit,
+// the usual case, is read here; any other (white space, a sign, no digits)
+// goes to strtol itself, so that its rules hold to the letter. A line shorter
+// than the prefix gives 0.
+//
+// The digits are read eight bytes at a time, s[2..9]. With x = bytes ^ '0',
+// a byte is a digit iff its x is at most 9, that is iff x and x + 6 both have
+// a clear high nibble; a carry out of a byte only disturbs the bytes above
+// it, past the first non-digit. The field holds at most seven digits and
+// s[len] ends them, so a non-digit is always found. The digits, moved to the
+// top bytes behind zeros, are combined in pairs, fours and eights with three
+// multiplications.
 static int32_t parse_field(const char* s, size_t len)
 {
-  const auto digit = [](char ch) { return static_cast<unsigned char>(ch - '0') < 10; };
   if (len < 2)
     return 0;
-  if (digit(s[2])) {
-    int32_t n = s[2] - '0';
-    for (const char* p = s + 3; digit(*p); ++p)
-      n = 10 * n + (*p - '0');
-    return n;
+  if (static_cast<unsigned char>(s[2] - '0') < 10) {
+    constexpr uint64_t ones = 0x0101010101010101u;
+    const uint64_t x = load_le64(s + 2) ^ (ones * '0');
+    const uint64_t other = ((x + ones * 6) | x) & (ones * 0xf0);
+    const int digits = std::countr_zero(other) / 8; // 1 to 7
+    uint64_t v = x << (64 - 8 * digits);
+    v = v * 10 + (v >> 8);
+    v = ((v & 0x000000ff000000ffu) * (100 + (1000000ull << 32)) +
+         ((v >> 16) & 0x000000ff000000ffu) * (1 + (10000ull << 32))) >>
+        32;
+    return static_cast<int32_t>(v);
   }
   char field[10];
   memcpy(field, s, len);
@@ -719,29 +738,32 @@ static int32_t parse_field(const char* s, size_t len)
   return static_cast<int32_t>(std::strtol(field + 2, nullptr, 10));
 }
 
-static constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324"
-                                      "25262728293031323334353637383940414243444546474849"
-                                      "50515253545556575859606162636465666768697071727374"
-                                      "75767778798081828384858687888990919293949596979899";
+// The answers below 1000 as text, four bytes each: digits, newline, padding.
+static constexpr auto short_answers = [] {
+  std::array<char, 4000> a{};
+  for (int v = 0; v < 1000; ++v) {
+    char* p = a.data() + 4 * v;
+    if (v >= 100)
+      *p++ = static_cast<char>('0' + v / 100);
+    if (v >= 10)
+      *p++ = static_cast<char>('0' + v / 10 % 10);
+    *p++ = static_cast<char>('0' + v % 10);
+    *p = '\n';
+  }
+  return a;
+}();
 
 // Appends the decimal digits of v >= 0 and a newline to the output buffer,
-// which has room for them.
+// which has room for them and four bytes more.
 static void put_count(int32_t v)
 {
   if (out_failed)
     return;
   char* out = out_buf + out_len;
   auto u = static_cast<uint32_t>(v);
-  if (u < 100) {
-    if (u < 10) {
-      out[0] = static_cast<char>('0' + u);
-      out[1] = '\n';
-      out_len += 2;
-    } else {
-      memcpy(out, digit_pairs + size_t{2} * u, 2);
-      out[2] = '\n';
-      out_len += 3;
-    }
+  if (u < 1000) {
+    memcpy(out, short_answers.data() + size_t{4} * u, 4);
+    out_len += 2 + static_cast<size_t>(u >= 10) + static_cast<size_t>(u >= 100);
     return;
   }
   char digits[12];
@@ -772,8 +794,9 @@ int main()
   clock_gettime(CLOCK_MONOTONIC, &last_flush);
   unsigned since_clock = 0;
   // A line that is not whole in the input buffer is gathered here: room for
-  // nine characters and the terminator.
-  char line[10];
+  // nine characters and the terminator. Zeroed, as the number reader looks at
+  // all ten bytes.
+  char line[10] = {};
 
   for (;;) {
     // Common case: the whole line and its newline are in the buffer, and the
