@@ -1,0 +1,64 @@
+# Writes CHANGELOG.md in the format of a Debian changelog, for the package:
+#
+#   cmake -DIN=CHANGELOG.md -DOUT=changelog -DPACKAGE=fl2 -DMAINTAINER_FILE=maintainer.txt \
+#         -P debian-changelog.cmake
+#
+# MAINTAINER_FILE holds "Name <address>", who signs each entry.
+# Each "## VERSION - YYYY-MM-DD" section becomes an entry; its "- " items
+# become "  * " items, their continuation lines are indented to match.
+
+# Day of the week, 0 = Sunday (Sakamoto's method).
+function(weekday y m d out)
+  set(t 0 3 2 5 0 3 5 1 4 6 2 4)
+  if(m LESS 3)
+    math(EXPR y "${y} - 1")
+  endif()
+  math(EXPR i "${m} - 1")
+  list(GET t ${i} tm)
+  math(EXPR w "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${tm} + ${d}) % 7")
+  set(days Sun Mon Tue Wed Thu Fri Sat)
+  list(GET days ${w} name)
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+file(READ "${MAINTAINER_FILE}" maintainer)
+string(STRIP "${maintainer}" maintainer)
+
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+
+file(READ "${IN}" text)
+# One list element per line, empty lines kept.
+string(REPLACE ";" "\\;" text "${text}")
+string(REPLACE "\n" ";" lines "${text}")
+
+set(out "")
+set(trailer "")
+set(entries 0)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^## ([0-9][^ ]*) - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+    set(version ${CMAKE_MATCH_1})
+    set(y ${CMAKE_MATCH_2})
+    math(EXPR m "${CMAKE_MATCH_3}")
+    math(EXPR d "${CMAKE_MATCH_4}")
+    weekday(${y} ${m} ${d} day)
+    math(EXPR mi "${m} - 1")
+    list(GET months ${mi} month)
+    string(APPEND out "${trailer}${PACKAGE} (${version}) unstable; urgency=medium\n\n")
+    set(trailer "\n -- ${maintainer}  ${day}, ${CMAKE_MATCH_4} ${month} ${y} 00:00:00 +0000\n\n")
+    math(EXPR entries "${entries} + 1")
+  elseif(line MATCHES "^## ")
+    message(FATAL_ERROR "${IN}: a section heading must read \"## VERSION - YYYY-MM-DD\": ${line}")
+  elseif(entries EQUAL 0)
+    # The title and anything else before the first entry.
+  elseif(line MATCHES "^- (.*)")
+    string(APPEND out "  * ${CMAKE_MATCH_1}\n")
+  elseif(line MATCHES "^  +(.*)")
+    string(APPEND out "    ${CMAKE_MATCH_1}\n")
+  endif()
+endforeach()
+if(entries EQUAL 0)
+  message(FATAL_ERROR "${IN}: no \"## VERSION - YYYY-MM-DD\" section")
+endif()
+string(APPEND out "${trailer}")
+string(REGEX REPLACE "\n\n$" "\n" out "${out}")
+file(WRITE "${OUT}" "${out}")
