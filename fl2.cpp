@@ -536,36 +536,42 @@ static int32_t count_large_d(uint32_t n)
   return count;
 }
 
-// Returns the number of d in [1, n] for which d divides wrap(n*n + n*d), the
-// remainder being the truncating one; 0 for n <= 0. That is the number of x in
-// (n, 2n] with n*x divisible by x - n in wrapped signed 32-bit arithmetic.
-// O(sqrt n) for a new n <= 32767 and O(1) for one seen before; O(n / 16) up
-// to 2^16; about (2^16 + 2^16) / 16 vector steps up to 2^24; larger n (never
-// read from a line) fall back to the O(n) candidate loop.
-int32_t func(int32_t n)
+// func(n) for n > 32767: the vector steps up to 2^24, the candidate loop
+// beyond (never read from a line).
+[[gnu::noinline]] static int32_t count_wrapped(uint32_t n)
 {
-  if (n <= 0)
-    return 0;
-  const auto un = static_cast<uint32_t>(n);
-  if (un <= 32767) {
-    uint16_t& known = small_counts[un];
-    if (known == 0)
-      known = static_cast<uint16_t>(divisors_of_square_up_to(un));
-    return known;
-  }
-  if (un <= direct_limit)
-    return count_direct(un, un);
-  if (un < fast_limit)
-    return count_direct(un, direct_limit) + count_large_d(un);
+  if (n <= direct_limit)
+    return count_direct(n, n);
+  if (n < fast_limit)
+    return count_direct(n, direct_limit) + count_large_d(n);
 
-  uint32_t p = (un + 1) * un;
+  uint32_t p = (n + 1) * n;
   int32_t count = 1;
-  for (uint32_t d = 2; d <= un; ++d) {
-    p += un;
+  for (uint32_t d = 2; d <= n; ++d) {
+    p += n;
     if (static_cast<int32_t>(p) % static_cast<int32_t>(d) == 0)
       ++count;
   }
   return count;
+}
+
+// Returns the number of d in [1, n] for which d divides wrap(n*n + n*d), the
+// remainder being the truncating one; 0 for n <= 0. That is the number of x in
+// (n, 2n] with n*x divisible by x - n in wrapped signed 32-bit arithmetic.
+// O(sqrt n) for a new n <= 32767 and O(1) for one seen before; O(n / 32) for
+// odd n up to 2^16; about (2^16 + 2^16) / 32 vector steps for odd n up to
+// 2^24, up to twice that for even n; O(n) beyond.
+[[gnu::always_inline]] inline int32_t func(int32_t n)
+{
+  if (n <= 0)
+    return 0;
+  const auto un = static_cast<uint32_t>(n);
+  if (un > 32767)
+    return count_wrapped(un);
+  uint16_t& known = small_counts[un];
+  if (known == 0)
+    known = static_cast<uint16_t>(divisors_of_square_up_to(un));
+  return known;
 }
 
 // ---------------------------------------------------------------------------
@@ -674,6 +680,24 @@ static inline size_t find_newline(const char* p)
   return 16;
 }
 
+// Bit i set when p[i] is a newline, for i < 64. In v = word ^ newlines a
+// newline is a zero byte; ((v & 0x7f..7f) + 0x7f..7f) | v has the high bit
+// of each byte set exactly when that byte is not zero (the sum stays within
+// its byte), and a multiplication gathers the eight high bits of a word into
+// its top byte, in order.
+static inline uint64_t newlines_in_64(const char* p)
+{
+  constexpr uint64_t ones = 0x0101010101010101u;
+  constexpr uint64_t low7 = ones * 0x7f;
+  uint64_t bits = 0;
+  for (int w = 0; w < 8; ++w) {
+    const uint64_t v = load_le64(p + 8 * w) ^ (ones * '\n');
+    const uint64_t zero = (~((((v & low7) + low7) | v)) & (ones * 0x80)) >> 7;
+    bits |= ((zero * 0x0102040810204080u) >> 56) << (8 * w);
+  }
+  return bits;
+}
+
 // Reads a line that is not whole in the buffer into line[0..9], byte by byte
 // across refills, by the rules of std::istream::getline(line, 10): the
 // newline is consumed and not stored; a line of exactly nine characters is
@@ -716,7 +740,7 @@ static int read_line_slow(char (&line)[10])
 // s[len] ends them, so a non-digit is always found. The digits, moved to the
 // top bytes behind zeros, are combined in pairs, fours and eights with three
 // multiplications.
-static int32_t parse_field(const char* s, size_t len)
+[[gnu::always_inline]] static inline int32_t parse_field(const char* s, size_t len)
 {
   if (len < 2)
     return 0;
@@ -738,7 +762,8 @@ static int32_t parse_field(const char* s, size_t len)
   return static_cast<int32_t>(std::strtol(field + 2, nullptr, 10));
 }
 
-// The answers below 1000 as text, four bytes each: digits, newline, padding.
+// The answers below 1000 as text, four bytes each (digits, newline,
+// padding), and their lengths.
 static constexpr auto short_answers = [] {
   std::array<char, 4000> a{};
   for (int v = 0; v < 1000; ++v) {
@@ -752,10 +777,16 @@ static constexpr auto short_answers = [] {
   }
   return a;
 }();
+static constexpr auto short_lengths = [] {
+  std::array<uint8_t, 1000> a{};
+  for (int v = 0; v < 1000; ++v)
+    a[v] = static_cast<uint8_t>(v < 10 ? 2 : v < 100 ? 3 : 4);
+  return a;
+}();
 
 // Appends the decimal digits of v >= 0 and a newline to the output buffer,
 // which has room for them and four bytes more.
-static void put_count(int32_t v)
+[[gnu::always_inline]] static inline void put_count(int32_t v)
 {
   if (out_failed)
     return;
@@ -763,7 +794,7 @@ static void put_count(int32_t v)
   auto u = static_cast<uint32_t>(v);
   if (u < 1000) {
     memcpy(out, short_answers.data() + size_t{4} * u, 4);
-    out_len += 2 + static_cast<size_t>(u >= 10) + static_cast<size_t>(u >= 100);
+    out_len += short_lengths[u];
     return;
   }
   char digits[12];
@@ -788,19 +819,49 @@ static bool flush_due()
   return ns >= 1000000;
 }
 
+// Answers the line of len characters at s (s[len] a newline or a NUL, s[0..9]
+// readable) and flushes when the buffer is nearly full or a millisecond has
+// passed. Reading the clock costs about as much as a small line: it is looked
+// at after every line that took real work, else after every 32.
+[[gnu::always_inline]] static inline void answer(const char* s, size_t len)
+{
+  static unsigned since_clock;
+  const int32_t n = parse_field(s, len);
+  put_count(func(n));
+  const bool look = n > 32767 || ++since_clock == 32;
+  if (look)
+    since_clock = 0;
+  if (out_len > sizeof out_buf - 16 || (look && flush_due()))
+    flush_out();
+}
+
 int main()
 {
   choose_copies();
   clock_gettime(CLOCK_MONOTONIC, &last_flush);
-  unsigned since_clock = 0;
   // A line that is not whole in the input buffer is gathered here: room for
   // nine characters and the terminator. Zeroed, as the number reader looks at
   // all ten bytes.
   char line[10] = {};
 
   for (;;) {
-    // Common case: the whole line and its newline are in the buffer, and the
-    // line is read where it lies.
+    // Lines in whole 64-byte chunks of the buffer: all newlines of a chunk
+    // are found at once, so that finding a line does not wait for the line
+    // before it. A line longer than nine characters ends the run.
+    size_t start = in_pos;
+    for (size_t base = start; in_end - base >= 64 && base - start < 10; base += 64) {
+      for (uint64_t bits = newlines_in_64(in_buf + base); bits != 0; bits &= bits - 1) {
+        const size_t end = base + static_cast<size_t>(std::countr_zero(bits));
+        if (end - start > 9)
+          goto done;
+        answer(in_buf + start, end - start);
+        start = end + 1;
+      }
+    }
+    in_pos = start;
+
+    // One line at a time near the end of the buffer: whole, or gathered
+    // across refills.
     const char* s = in_buf + in_pos;
     const size_t avail = in_end - in_pos;
     size_t len = find_newline(s);
@@ -815,17 +876,9 @@ int main()
       s = line;
       len = static_cast<size_t>(l);
     }
-    const int32_t n = parse_field(s, len);
-    put_count(func(n));
-
-    // Reading the clock costs about as much as a small line: look at it
-    // after every line that took real work, else after every 32.
-    const bool look = n > 32767 || ++since_clock == 32;
-    if (look)
-      since_clock = 0;
-    if (out_len > sizeof out_buf - 16 || (look && flush_due()))
-      flush_out();
+    answer(s, len);
   }
+done:
   flush_out();
   return 0;
 }

@@ -1,11 +1,12 @@
 // Helpers for bench/run:
 //   driver gen NAME [LINES]    writes workload NAME (fixed seed) to stdout,
 //                              its usual number of lines or LINES
-//   driver time RUNS FILE... -- CMD...
-//                              runs CMD RUNS times on each FILE (stdin from
-//                              the file, stdout to /dev/null), the files in
-//                              turn so that all see the same conditions;
-//                              prints each file's median wall time in ms
+//   driver time RUNS FILE... -- CMD... [-- CMD...]
+//                              runs each CMD RUNS times on each FILE (stdin
+//                              from the file, stdout to /dev/null), taking
+//                              commands and files in turn so that all see the
+//                              same conditions; prints one line per command
+//                              with each file's median wall time in ms
 //   driver pingpong N CMD...   N round trips: write a line, wait for its
 //                              answer; prints the seconds taken
 //   driver rss FILE CMD...     runs CMD on FILE, prints its peak RSS in KiB
@@ -77,37 +78,50 @@ pid_t start(char** cmd, int in, int out)
   return pid;
 }
 
-int time_runs(long runs, char** files, char** cmd)
+int time_runs(long runs, char** args)
 {
+  // FILE... -- CMD... [-- CMD...]
   std::vector<char*> names;
-  for (; *files != nullptr && strcmp(*files, "--") != 0; ++files)
-    names.push_back(*files);
-  if (*files == nullptr || files[1] == nullptr)
+  for (; *args != nullptr && strcmp(*args, "--") != 0; ++args)
+    names.push_back(*args);
+  std::vector<std::vector<char*>> cmds;
+  for (; *args != nullptr; ++args) {
+    if (strcmp(*args, "--") == 0)
+      cmds.emplace_back();
+    else
+      cmds.back().push_back(*args);
+  }
+  if (names.empty() || cmds.empty())
     return 2;
-  cmd = files + 1;
-  std::vector<std::vector<double>> ms(names.size());
+  for (auto& c : cmds) {
+    if (c.empty())
+      return 2;
+    c.push_back(nullptr);
+  }
+  std::vector<std::vector<double>> ms(names.size() * cmds.size());
   const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
   for (long r = 0; r < runs; ++r)
-    for (size_t f = 0; f < names.size(); ++f) {
-      const int in = open(names[f], O_RDONLY | O_CLOEXEC);
-      if (in < 0 || out < 0)
-        return 2;
-      const auto t0 = std::chrono::steady_clock::now();
-      const pid_t pid = start(cmd, in, out);
-      int status;
-      waitpid(pid, &status, 0);
-      const auto t1 = std::chrono::steady_clock::now();
-      close(in);
-      ms[f].push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    }
-  for (size_t f = 0; f < names.size(); ++f) {
-    auto& v = ms[f];
+    for (size_t c = 0; c < cmds.size(); ++c)
+      for (size_t f = 0; f < names.size(); ++f) {
+        const int in = open(names[f], O_RDONLY | O_CLOEXEC);
+        if (in < 0 || out < 0)
+          return 2;
+        const auto t0 = std::chrono::steady_clock::now();
+        const pid_t pid = start(cmds[c].data(), in, out);
+        int status;
+        waitpid(pid, &status, 0);
+        const auto t1 = std::chrono::steady_clock::now();
+        close(in);
+        ms[c * names.size() + f].push_back(
+            std::chrono::duration<double, std::milli>(t1 - t0).count());
+      }
+  for (size_t i = 0; i < ms.size(); ++i) {
+    auto& v = ms[i];
     std::sort(v.begin(), v.end());
     const double median =
-        v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    printf("%s%.4f", f ? " " : "", median);
+        v.size() % 2 != 0 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    printf("%.4f%c", median, (i + 1) % names.size() == 0 ? '\n' : ' ');
   }
-  printf("\n");
   return 0;
 }
 
@@ -163,7 +177,7 @@ int main(int argc, char** argv)
   if ((argc == 3 || argc == 4) && !strcmp(argv[1], "gen"))
     return gen(argv[2], argc == 4 ? strtol(argv[3], nullptr, 10) : -1);
   if (argc >= 6 && !strcmp(argv[1], "time"))
-    return time_runs(strtol(argv[2], nullptr, 10), argv + 3, nullptr);
+    return time_runs(strtol(argv[2], nullptr, 10), argv + 3);
   if (argc >= 4 && !strcmp(argv[1], "pingpong"))
     return pingpong(strtol(argv[2], nullptr, 10), argv + 3);
   if (argc >= 4 && !strcmp(argv[1], "rss"))
