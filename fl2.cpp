@@ -690,7 +690,7 @@ static inline uint64_t newlines_in_64(const char* p)
   constexpr uint64_t ones = 0x0101010101010101u;
   constexpr uint64_t low7 = ones * 0x7f;
   uint64_t bits = 0;
-  for (int w = 0; w < 8; ++w) {
+  for (size_t w = 0; w < 8; ++w) {
     const uint64_t v = load_le64(p + 8 * w) ^ (ones * '\n');
     const uint64_t zero = (~((((v & low7) + low7) | v)) & (ones * 0x80)) >> 7;
     bits |= ((zero * 0x0102040810204080u) >> 56) << (8 * w);
@@ -766,7 +766,7 @@ static int read_line_slow(char (&line)[10])
 // padding), and their lengths.
 static constexpr auto short_answers = [] {
   std::array<char, 4000> a{};
-  for (int v = 0; v < 1000; ++v) {
+  for (size_t v = 0; v < 1000; ++v) {
     char* p = a.data() + 4 * v;
     if (v >= 100)
       *p++ = static_cast<char>('0' + v / 100);
