@@ -779,7 +779,7 @@ static constexpr auto short_answers = [] {
 }();
 static constexpr auto short_lengths = [] {
   std::array<uint8_t, 1000> a{};
-  for (int v = 0; v < 1000; ++v)
+  for (size_t v = 0; v < 1000; ++v)
     a[v] = static_cast<uint8_t>(v < 10 ? 2 : v < 100 ? 3 : 4);
   return a;
 }();
