@@ -57,7 +57,7 @@ trap 'exit 143' TERM HUP
 # sshd run by root drops privileges into this directory; a chroot or a
 # container without a system sshd lacks it.
 if ((EUID == 0)) && [[ ! -d /run/sshd ]]; then
-  mkdir -m 755 -p /run/sshd
+  mkdir -m 755 /run/sshd
   made_privsep_dir=yes
 fi
 
@@ -88,6 +88,9 @@ AllowTcpForwarding no
 MaxStartups 64
 MaxSessions 64
 LogLevel INFO
+# bash reads ~/.bashrc for a command sent through sshd, but only as the
+# first shell level: this keeps the user's shell set-up out of the test.
+SetEnv SHLVL=1
 EOF
   : >"$tmp/sshd.log"
   /usr/sbin/sshd -D -e -f "$tmp/sshd_config" 2>>"$tmp/sshd.log" &

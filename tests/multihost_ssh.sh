@@ -13,11 +13,13 @@
 #     --retries parallel must fail instead of handing back short output.
 # Without sshd or parallel the test fails under CI (CI=true) and is skipped
 # elsewhere.
+# The inputs are written in printf's notation.
+# shellcheck disable=SC2059
 set -euo pipefail
 fl2=$1
 driver=$2
 
-# shellcheck source=local_sshd.sh
+# shellcheck source-path=SCRIPTDIR source=local_sshd.sh
 . "$(dirname "$0")/local_sshd.sh"
 host_a=$(login 2 fl2-host-a)
 host_b=$(login 2 fl2-host-b)

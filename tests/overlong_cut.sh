@@ -6,6 +6,8 @@
 # gives, fl2 must answer every line of what is left, and the answers must be
 # those of one run of fl2 on the whole input. Where GNU parallel is installed,
 # the cut input split into blocks of about one line must give them too.
+# The inputs are written in printf's notation.
+# shellcheck disable=SC2059
 set -euo pipefail
 fl2=$1
 cases=$(dirname "$0")/overlong_cases.txt
