@@ -1,0 +1,154 @@
+# Sourced by bash scripts (set -euo pipefail) that need hosts to run fl2 on:
+# starts an sshd of its own on 127.0.0.1 (a free port, a host key and an
+# authorized key made here, in a scratch directory), and stops it and removes
+# the scratch directory on any exit, even when the script is killed outright.
+# Nothing but 127.0.0.1 is ever contacted; the machine's own sshd, ~/.ssh and
+# /etc/ssh are not used, and HOME is set to a scratch directory.
+#
+# Gives: $tmp, the scratch directory; $port, where sshd listens; and
+# `login JOBS NAME [PORT [SSH]]`, which prints a --sshlogin entry for GNU
+# parallel: JOBS job slots on the host NAME (one of fl2-host-a, fl2-host-b,
+# fl2-host-c, fl2-host-down), all of them this sshd unless PORT says otherwise.
+#
+# Needs /usr/sbin/sshd (openssh-server), ssh, ssh-keygen and parallel. Where
+# one is missing the script fails under CI (CI=true) and exits 77 elsewhere
+# (ctest's SKIP_RETURN_CODE).
+
+missing=()
+for tool in /usr/sbin/sshd ssh ssh-keygen parallel; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if ((${#missing[@]})); then
+  echo "local_sshd: missing ${missing[*]} (Debian: openssh-server, parallel)" >&2
+  [[ ${CI:-} == true ]] && exit 1
+  exit 77
+fi
+
+tmp=$(mktemp -d)
+sshd_pid=
+watchdog_pid=
+made_privsep_dir=
+remove_privsep_dir() {
+  if [[ -n $made_privsep_dir ]]; then
+    rmdir /run/sshd 2>/dev/null || true
+  fi
+}
+cleanup() {
+  local status=$?
+  if [[ -n $watchdog_pid ]]; then
+    kill "$watchdog_pid" 2>/dev/null || true
+  fi
+  if [[ -n $sshd_pid ]]; then
+    kill "$sshd_pid" 2>/dev/null || true
+    wait "$sshd_pid" 2>/dev/null || true
+  fi
+  if ((status != 0)) && [[ -s $tmp/sshd.log ]]; then
+    echo "--- sshd log" >&2
+    tail -n 20 "$tmp/sshd.log" >&2
+  fi
+  remove_privsep_dir
+  rm -rf "$tmp"
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+
+# sshd run by root drops privileges into this directory; a chroot or a
+# container without a system sshd lacks it.
+if ((EUID == 0)) && [[ ! -d /run/sshd ]]; then
+  mkdir -m 755 /run/sshd
+  made_privsep_dir=yes
+fi
+
+ssh-keygen -q -t ed25519 -N '' -C fl2-test-host -f "$tmp/host_key"
+ssh-keygen -q -t ed25519 -N '' -C fl2-test-client -f "$tmp/client_key"
+cp "$tmp/client_key.pub" "$tmp/authorized_keys"
+user=$(id -un)
+
+# A free port: try random ones until sshd reports that it listens.
+start_sshd() {
+  local port=$1
+  cat >"$tmp/sshd_config" <<EOF
+ListenAddress 127.0.0.1
+Port $port
+HostKey $tmp/host_key
+AuthorizedKeysFile $tmp/authorized_keys
+PidFile $tmp/sshd.pid
+AllowUsers $user
+PermitRootLogin prohibit-password
+PubkeyAuthentication yes
+PasswordAuthentication no
+KbdInteractiveAuthentication no
+UsePAM no
+StrictModes no
+PrintMotd no
+X11Forwarding no
+AllowTcpForwarding no
+MaxStartups 64
+MaxSessions 64
+LogLevel INFO
+# bash reads ~/.bashrc for a command sent through sshd, but only as the
+# first shell level: this keeps the user's shell set-up out of the test.
+SetEnv SHLVL=1
+EOF
+  : >"$tmp/sshd.log"
+  /usr/sbin/sshd -D -e -f "$tmp/sshd_config" 2>>"$tmp/sshd.log" &
+  sshd_pid=$!
+  for _ in $(seq 200); do
+    grep -q "Server listening on 127.0.0.1 port $port" "$tmp/sshd.log" && return 0
+    if ! kill -0 "$sshd_pid" 2>/dev/null; then
+      wait "$sshd_pid" 2>/dev/null || true
+      sshd_pid=
+      return 1
+    fi
+    sleep 0.05
+  done
+  echo "local_sshd: sshd did not come up in 10 s" >&2
+  exit 1
+}
+port=
+for _ in $(seq 30); do
+  candidate=$((20000 + RANDOM % 40000))
+  if start_sshd "$candidate"; then
+    port=$candidate
+    break
+  fi
+  grep -qi 'address already in use\|cannot bind' "$tmp/sshd.log" || {
+    echo "local_sshd: sshd would not start" >&2
+    cat "$tmp/sshd.log" >&2
+    exit 1
+  }
+done
+[[ -n $port ]] || {
+  echo "local_sshd: no free port found" >&2
+  exit 1
+}
+# Should this script be killed outright (a test time-out), the watchdog stops
+# sshd and removes the scratch directory.
+(
+  while kill -0 $$ 2>/dev/null; do sleep 1; done
+  kill "$sshd_pid" 2>/dev/null
+  remove_privsep_dir
+  rm -rf "$tmp"
+) </dev/null >/dev/null 2>&1 &
+watchdog_pid=$!
+
+# Each host has a name of its own (HostKeyAlias) under which its key is
+# known; all of them are 127.0.0.1. The ssh client reads no configuration
+# and no file of the user's.
+host_key=$(cut -d' ' -f1,2 "$tmp/host_key.pub")
+for name in fl2-host-a fl2-host-b fl2-host-c fl2-host-down; do
+  echo "$name $host_key"
+done >"$tmp/known_hosts"
+login() { # login JOBS NAME [PORT [SSH]]
+  echo "$1/${4:-ssh} -F /dev/null -i $tmp/client_key -o IdentitiesOnly=yes -o BatchMode=yes" \
+    "-o StrictHostKeyChecking=yes -o UserKnownHostsFile=$tmp/known_hosts" \
+    "-o GlobalKnownHostsFile=/dev/null -o HostKeyAlias=$2 -o ConnectTimeout=10" \
+    "-o LogLevel=ERROR -p ${3:-$port} -l $user 127.0.0.1"
+}
+# The ssh client must not even create ~/.ssh, and parallel keeps its own
+# files in the scratch directory too.
+export HOME=$tmp/home
+mkdir -p "$HOME"
+

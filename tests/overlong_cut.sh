@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# usage: overlong_cut.sh FL2
+# The README's cut before the first line longer than nine characters,
+#   LC_ALL=C sed '/.\{10\}/Q'
+# on the table overlong_cases.txt: it must leave exactly the bytes the table
+# gives, fl2 must answer every line of what is left, and the answers must be
+# those of one run of fl2 on the whole input. Where GNU parallel is installed,
+# the cut input split into blocks of about one line must give them too.
+# The inputs are written in printf's notation.
+# shellcheck disable=SC2059
+set -euo pipefail
+fl2=$1
+cases=$(dirname "$0")/overlong_cases.txt
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+fail=0
+n=0
+while IFS='|' read -r input want note; do
+  [[ $input == '#'* ]] && continue
+  n=$((n + 1))
+  printf "$input" >"$tmp/in"
+  printf "$want" >"$tmp/want"
+  LC_ALL=C sed '/.\{10\}/Q' <"$tmp/in" >"$tmp/cut"
+  "$fl2" <"$tmp/in" >"$tmp/one"
+  "$fl2" <"$tmp/cut" >"$tmp/one.cut"
+  # Lines in what is left: newlines, plus a last line without one.
+  lines=$(($(tr -cd '\n' <"$tmp/cut" | wc -c) + $(tail -c 1 "$tmp/cut" | tr -d '\n' | wc -c)))
+  problem=
+  if ! cmp -s "$tmp/want" "$tmp/cut"; then
+    problem="left $(od -An -c "$tmp/cut" | tr -s ' \n' ' ')"
+  elif ! cmp -s "$tmp/one" "$tmp/one.cut"; then
+    problem="fl2 answers the cut input differently"
+  elif (($(wc -l <"$tmp/one.cut") != lines)); then
+    problem="fl2 does not answer every line left"
+  elif command -v parallel >/dev/null &&
+    ! parallel --will-cite --pipe -k --block 12 "$fl2" <"$tmp/cut" | cmp -s "$tmp/one" -; then
+    problem="split into blocks, the answers differ"
+  fi
+  if [[ -n $problem ]]; then
+    echo "FAIL: $note ($input): $problem"
+    fail=1
+  fi
+done <"$cases"
+((n >= 10)) || { echo "FAIL: only $n cases read from $cases"; exit 1; }
+((fail == 0)) && echo "cut before the first overlong line: $n cases exact"
+exit "$fail"
