@@ -111,10 +111,17 @@
 //    at most one t: summing over t counts each d once. m = 0 cannot occur,
 //    as n > 32767 = T >= t.
 //
-//    u^-1: the table gives it modulo 2^16 (the inverse of any odd number
-//    congruent to u modulo 2^16 will do), and one Newton step
-//    x <- x*(2 - u*x) squares the error, 1 - u*x' = (1 - u*x)^2, so it is
-//    then right modulo 2^32.
+//    u^-1 from the table without a Newton step: write u = L + H*2^16 with L
+//    odd and y = L^-1 mod 2^32 from the table. Then u*y = 1 + z with
+//    z = H*2^16*y, and z^2 == 0 (mod 2^32), so (1 + z)^-1 == 1 - z and
+//
+//      u^-1 == y - H*y^2*2^16,  c*u^-1 == c*y - ((c*H mod 2^16) * (y^2 mod
+//      2^16) mod 2^16) * 2^16   (mod 2^32),
+//
+//    a full multiplication and a 16-bit one, with y^2 mod 2^16 from a second
+//    table. Any such split of u will do, so a block of lanes takes H from its
+//    first lane and reads on past L = 2^16 - 1 into the inverses of 2^16 + 1,
+//    2^16 + 3, ... that follow in the table.
 //
 //    For j <= 7 the modulus 2^(32-j) >= 2^25 exceeds n, so d0 is the only
 //    candidate; these t are run through in classes of equal j, where u
@@ -133,7 +140,8 @@
 //    counted with two shifts.
 //
 // For odd n, steps 2 and 3 take D/32 and T/16 vector steps of 16 lanes, with
-// one and three multiplications each; even n take up to twice as many.
+// one multiplication each (and a 16-bit one in step 3); even n take up to
+// twice as many.
 
 static constexpr uint32_t direct_limit = 1u << 16; // D
 static constexpr int32_t quotient_limit = 32767;   // T = floor(2^31 / (D + 1))
@@ -161,11 +169,19 @@ alignas(64) static constexpr auto odd_inverses = [] {
   return a;
 }();
 
-// u^-1 mod 2^32 for odd u, from the table (right mod 2^16) and one step.
+// (odd_inverses[i]^2 mod 2^16) * 2^16, for the quotient step.
+alignas(64) static constexpr auto odd_inverse_squares = [] {
+  std::array<uint32_t, odd_inverse_count> a{};
+  for (size_t i = 0; i < odd_inverse_count; ++i)
+    a[i] = odd_inverses[i] * odd_inverses[i] << 16;
+  return a;
+}();
+
+// u^-1 mod 2^32 for odd u, from the table: u = L + H*2^16 with L < 2^16.
 static inline uint32_t table_inverse(uint32_t u)
 {
-  const uint32_t x = odd_inverses[(u >> 1) & 32767];
-  return x * (2 - u * x);
+  const uint32_t y = odd_inverses[(u >> 1) & 32767];
+  return y - ((u >> 16) * y * y << 16);
 }
 
 // ---------------------------------------------------------------------------
@@ -267,7 +283,10 @@ static int32_t count_class_portable(uint32_t n, uint32_t c, int j, int32_t t_hi,
   const uint32_t span = (n << j) - low;
   int32_t count = 0;
   for (int32_t k = 0; k < t_count; ++k) {
-    const uint32_t shifted = c * table_inverse(u0 + 2 * static_cast<uint32_t>(k)); // d0 * 2^j
+    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
+    const size_t i = (u >> 1) & 32767;
+    const uint32_t shifted =
+        c * odd_inverses[i] - (c * (u >> 16)) * odd_inverse_squares[i]; // d0 * 2^j
     if (shifted - low <= span)
       count += product_fits(shifted >> j, t_hi - k * (2 << j));
   }
@@ -275,7 +294,7 @@ static int32_t count_class_portable(uint32_t n, uint32_t c, int j, int32_t t_hi,
 }
 
 #if FL2_HAVE_AVX512
-#define FL2_AVX512 __attribute__((target("avx512f")))
+#define FL2_AVX512 __attribute__((target("avx512f,avx512bw")))
 
 FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit)
 {
@@ -316,16 +335,18 @@ FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit)
   return _mm512_reduce_add_epi32(count);
 }
 
-// One block of 16 t of count_class: lane i has u = u0 + 2i and
-// t = t0 - i * 2^(j+1); `valid` marks the lanes in the class. The number of
-// lanes whose d counts.
-FL2_AVX512 static inline int32_t class_block_avx512(__m512i u, const uint32_t* seeds, uint32_t c,
-                                                    int j, uint32_t n, int32_t t0, __mmask16 valid)
+// One block of 16 t of count_class, from t0 down in steps of 2^(j+1), whose
+// first u is u0 (so lane i has u0 + 2i); `valid` marks the lanes in the
+// class. The number of lanes whose d counts.
+FL2_AVX512 static inline int32_t class_block_avx512(uint32_t u0, uint32_t c, int j, uint32_t n,
+                                                    int32_t t0, __mmask16 valid)
 {
-  const __m512i x = _mm512_loadu_si512(seeds);
-  const __m512i inv =
-      _mm512_mullo_epi32(x, _mm512_sub_epi32(_mm512_set1_epi32(2), _mm512_mullo_epi32(u, x)));
-  const __m512i shifted = _mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(c)), inv);
+  const size_t index = (u0 >> 1) & 32767;
+  const __m512i y = _mm512_loadu_si512(odd_inverses.data() + index);
+  const __m512i y2 = _mm512_loadu_si512(odd_inverse_squares.data() + index);
+  const __m512i shifted = _mm512_sub_epi32(
+      _mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(c)), y),
+      _mm512_mullo_epi16(y2, _mm512_set1_epi32(static_cast<int>(c * (u0 >> 16) << 16))));
   __mmask16 hit =
       _mm512_mask_cmple_epu32_mask(valid, shifted, _mm512_set1_epi32(static_cast<int>(n << j)));
   if (hit == 0)
@@ -347,22 +368,15 @@ FL2_AVX512 static inline int32_t class_block_avx512(__m512i u, const uint32_t* s
 FL2_AVX512 static int32_t count_class_avx512(uint32_t n, uint32_t c, int j, int32_t t_hi,
                                              int32_t t_count)
 {
-  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
-  __m512i u =
-      _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(u0)), _mm512_add_epi32(lane, lane));
-  const __m512i u_step = _mm512_set1_epi32(32);
-  uint32_t index = (u0 >> 1) & 32767;
   int32_t count = 0;
   int32_t k = 0;
-  for (; k + 16 <= t_count; k += 16) {
+#pragma GCC unroll 2
+  for (; k + 16 <= t_count; k += 16)
     count +=
-        class_block_avx512(u, odd_inverses.data() + index, c, j, n, t_hi - k * (2 << j), 0xffff);
-    u = _mm512_add_epi32(u, u_step);
-    index = (index + 16) & 32767;
-  }
+        class_block_avx512(u0 + 2 * static_cast<uint32_t>(k), c, j, n, t_hi - k * (2 << j), 0xffff);
   if (k < t_count)
-    count += class_block_avx512(u, odd_inverses.data() + index, c, j, n, t_hi - k * (2 << j),
+    count += class_block_avx512(u0 + 2 * static_cast<uint32_t>(k), c, j, n, t_hi - k * (2 << j),
                                 static_cast<__mmask16>((1u << (t_count - k)) - 1));
   return count;
 }
@@ -417,13 +431,17 @@ FL2_AVX2 static int32_t count_direct_avx2(uint32_t n, uint32_t limit)
 }
 
 // One block of 8 t of count_class, as class_block_avx512.
-FL2_AVX2 static inline int32_t class_block_avx2(__m256i u, const uint32_t* seeds, uint32_t c, int j,
-                                                uint32_t n, int32_t t0, __m256i valid)
+FL2_AVX2 static inline int32_t class_block_avx2(uint32_t u0, uint32_t c, int j, uint32_t n,
+                                                int32_t t0, __m256i valid)
 {
-  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seeds));
-  const __m256i inv =
-      _mm256_mullo_epi32(x, _mm256_sub_epi32(_mm256_set1_epi32(2), _mm256_mullo_epi32(u, x)));
-  const __m256i shifted = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(c)), inv);
+  const size_t index = (u0 >> 1) & 32767;
+  const __m256i y =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverses.data() + index));
+  const __m256i y2 =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverse_squares.data() + index));
+  const __m256i shifted = _mm256_sub_epi32(
+      _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(c)), y),
+      _mm256_mullo_epi16(y2, _mm256_set1_epi32(static_cast<int>(c * (u0 >> 16) << 16))));
   __m256i hit =
       _mm256_and_si256(valid, at_most_avx2(shifted, _mm256_set1_epi32(static_cast<int>(n << j))));
   if (_mm256_testz_si256(hit, hit))
@@ -448,20 +466,13 @@ FL2_AVX2 static int32_t count_class_avx2(uint32_t n, uint32_t c, int j, int32_t 
 {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
-  __m256i u =
-      _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u0)), _mm256_add_epi32(lane, lane));
-  const __m256i u_step = _mm256_set1_epi32(16);
-  uint32_t index = (u0 >> 1) & 32767;
   int32_t count = 0;
   int32_t k = 0;
-  for (; k + 8 <= t_count; k += 8) {
-    count += class_block_avx2(u, odd_inverses.data() + index, c, j, n, t_hi - k * (2 << j),
+  for (; k + 8 <= t_count; k += 8)
+    count += class_block_avx2(u0 + 2 * static_cast<uint32_t>(k), c, j, n, t_hi - k * (2 << j),
                               _mm256_set1_epi32(-1));
-    u = _mm256_add_epi32(u, u_step);
-    index = (index + 8) & 32767;
-  }
   if (k < t_count)
-    count += class_block_avx2(u, odd_inverses.data() + index, c, j, n, t_hi - k * (2 << j),
+    count += class_block_avx2(u0 + 2 * static_cast<uint32_t>(k), c, j, n, t_hi - k * (2 << j),
                               _mm256_cmpgt_epi32(_mm256_set1_epi32(t_count - k), lane));
   return count;
 }
@@ -477,7 +488,8 @@ static void choose_copies()
   __builtin_cpu_init();
 #endif
 #if FL2_HAVE_AVX512
-  if (FL2_KERNEL == 3 || (FL2_KERNEL == 0 && __builtin_cpu_supports("avx512f"))) {
+  if (FL2_KERNEL == 3 || (FL2_KERNEL == 0 && __builtin_cpu_supports("avx512f") &&
+                          __builtin_cpu_supports("avx512bw"))) {
     count_direct = count_direct_avx512;
     count_class = count_class_avx512;
     return;
