@@ -119,9 +119,10 @@
 //      2^16) mod 2^16) * 2^16   (mod 2^32),
 //
 //    a full multiplication and a 16-bit one, with y^2 mod 2^16 from a second
-//    table. Any such split of u will do, so a block of lanes takes H from its
-//    first lane and reads on past L = 2^16 - 1 into the inverses of 2^16 + 1,
-//    2^16 + 3, ... that follow in the table.
+//    table. Any such split of u will do, so a block of lanes takes L < 2^16
+//    and H from its first lane, and the other lanes, L + 2i with the same H,
+//    may read on past 2^16 - 1 into the inverses of 2^16 + 1, 2^16 + 3, ...
+//    that follow in the table.
 //
 //    For j <= 7 the modulus 2^(32-j) >= 2^25 exceeds n, so d0 is the only
 //    candidate; these t are run through in classes of equal j, where u
@@ -159,8 +160,8 @@ static constexpr uint32_t inverse(uint32_t u)
 }
 
 // odd_inverses[i] = (2i + 1)^-1 mod 2^32. Indices up to 32767 cover the odd
-// numbers below 2^16; sixteen more let a vector of 16 lanes start anywhere
-// below 32768 (entry 32768 + i is right modulo 2^16 for 2i + 1 as well).
+// numbers below 2^16; sixteen more, the inverses of 2^16 + 1, 2^16 + 3, ...,
+// let a block of 16 lanes start at any index below 32768.
 static constexpr size_t odd_inverse_count = 32768 + 16;
 alignas(64) static constexpr auto odd_inverses = [] {
   std::array<uint32_t, odd_inverse_count> a{};
