@@ -41,7 +41,7 @@
 #ifndef FL2_KERNEL
 #define FL2_KERNEL 0
 #endif
-#if FL2_HAVE_AVX512 || FL2_HAVE_AVX2
+#if FL2_HAVE_AVX512 || FL2_HAVE_AVX2 || defined(__SSE2__)
 // g++ 12's AVX-512 header seeds its "undefined" vectors from themselves and
 // then warns about it when the intrinsics are inlined (fixed in g++ 13).
 #if defined(__GNUC__) && !defined(__clang__)
@@ -693,13 +693,25 @@ static inline size_t find_newline(const char* p)
   return 16;
 }
 
-// Bit i set when p[i] is a newline, for i < 64. In v = word ^ newlines a
-// newline is a zero byte; ((v & 0x7f..7f) + 0x7f..7f) | v has the high bit
-// of each byte set exactly when that byte is not zero (the sum stays within
-// its byte), and a multiplication gathers the eight high bits of a word into
-// its top byte, in order.
+// Bit i set when p[i] is a newline, for i < 64. On x86-64, whose every CPU
+// has SSE2, four 16-byte compares; elsewhere (and in the portable build, so
+// that the tests reach it) eight words: in v = word ^ newlines a newline is a
+// zero byte; ((v & 0x7f..7f) + 0x7f..7f) | v has the high bit of each byte
+// set exactly when that byte is not zero (the sum stays within its byte), and
+// a multiplication gathers the eight high bits of a word into its top byte,
+// in order.
 static inline uint64_t newlines_in_64(const char* p)
 {
+#if defined(__SSE2__) && FL2_KERNEL != 1
+  const __m128i newline = _mm_set1_epi8('\n');
+  uint64_t bits = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline)))}
+            << (16 * i);
+  }
+  return bits;
+#else
   constexpr uint64_t ones = 0x0101010101010101u;
   constexpr uint64_t low7 = ones * 0x7f;
   uint64_t bits = 0;
@@ -709,6 +721,7 @@ static inline uint64_t newlines_in_64(const char* p)
     bits |= ((zero * 0x0102040810204080u) >> 56) << (8 * w);
   }
   return bits;
+#endif
 }
 
 // Reads a line that is not whole in the buffer into line[0..9], byte by byte
