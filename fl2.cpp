@@ -336,18 +336,17 @@ FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit)
   return _mm512_reduce_add_epi32(count);
 }
 
-// One block of 16 t of count_class, from t0 down in steps of 2^(j+1), whose
-// first u is u0 (so lane i has u0 + 2i); `valid` marks the lanes in the
-// class. The number of lanes whose d counts.
-FL2_AVX512 static inline int32_t class_block_avx512(uint32_t u0, uint32_t c, int j, uint32_t n,
-                                                    int32_t t0, __mmask16 valid)
+// One block of 16 t of count_class: t = t_hi - (k + i) * 2^(j+1) in lane i,
+// whose u = 2 * (index + i) + 1 + H*2^16, with ch = c*H*2^16 in every lane;
+// `valid` marks the lanes in the class. The number of lanes whose d counts.
+FL2_AVX512 static inline int32_t class_block_avx512(size_t index, __m512i ch, uint32_t c, int j,
+                                                    uint32_t n, int32_t t_hi, int32_t k,
+                                                    __mmask16 valid)
 {
-  const size_t index = (u0 >> 1) & 32767;
   const __m512i y = _mm512_loadu_si512(odd_inverses.data() + index);
   const __m512i y2 = _mm512_loadu_si512(odd_inverse_squares.data() + index);
   const __m512i shifted = _mm512_sub_epi32(
-      _mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(c)), y),
-      _mm512_mullo_epi16(y2, _mm512_set1_epi32(static_cast<int>(c * (u0 >> 16) << 16))));
+      _mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(c)), y), _mm512_mullo_epi16(y2, ch));
   __mmask16 hit =
       _mm512_mask_cmple_epu32_mask(valid, shifted, _mm512_set1_epi32(static_cast<int>(n << j)));
   if (hit == 0)
@@ -357,8 +356,8 @@ FL2_AVX512 static inline int32_t class_block_avx512(uint32_t u0, uint32_t c, int
   hit = _mm512_mask_cmpgt_epu32_mask(hit, shifted,
                                      _mm512_set1_epi32(static_cast<int>(direct_limit << j)));
   const __m512i d = _mm512_srl_epi32(shifted, _mm_cvtsi32_si128(j));
-  const __m512i t =
-      _mm512_sub_epi32(_mm512_set1_epi32(t0), _mm512_mullo_epi32(lane, _mm512_set1_epi32(2 << j)));
+  const __m512i t = _mm512_sub_epi32(_mm512_set1_epi32(t_hi - k * (2 << j)),
+                                     _mm512_mullo_epi32(lane, _mm512_set1_epi32(2 << j)));
   const __m512 h = _mm512_sub_ps(
       _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(hit, d), _mm512_maskz_cvtepi32_ps(hit, t)),
       _mm512_maskz_cvtepi32_ps(hit, _mm512_mullo_epi32(d, t)));
@@ -372,13 +371,24 @@ FL2_AVX512 static int32_t count_class_avx512(uint32_t n, uint32_t c, int j, int3
   const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
   int32_t count = 0;
   int32_t k = 0;
+  while (k + 16 <= t_count) {
+    // A run of whole blocks whose first lanes share H, up to the block whose
+    // first lane has L = 2^16 - 1.
+    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
+    const __m512i ch = _mm512_set1_epi32(static_cast<int>(c * (u >> 16) << 16));
+    size_t index = (u >> 1) & 32767;
+    const int32_t end =
+        std::min(t_count - 15, k + 16 * static_cast<int32_t>((32767 - index) / 16 + 1));
 #pragma GCC unroll 2
-  for (; k + 16 <= t_count; k += 16)
-    count +=
-        class_block_avx512(u0 + 2 * static_cast<uint32_t>(k), c, j, n, t_hi - k * (2 << j), 0xffff);
-  if (k < t_count)
-    count += class_block_avx512(u0 + 2 * static_cast<uint32_t>(k), c, j, n, t_hi - k * (2 << j),
-                                static_cast<__mmask16>((1u << (t_count - k)) - 1));
+    for (; k < end; k += 16, index += 16)
+      count += class_block_avx512(index, ch, c, j, n, t_hi, k, 0xffff);
+  }
+  if (k < t_count) {
+    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
+    count += class_block_avx512((u >> 1) & 32767,
+                                _mm512_set1_epi32(static_cast<int>(c * (u >> 16) << 16)), c, j, n,
+                                t_hi, k, static_cast<__mmask16>((1u << (t_count - k)) - 1));
+  }
   return count;
 }
 #endif
@@ -432,17 +442,15 @@ FL2_AVX2 static int32_t count_direct_avx2(uint32_t n, uint32_t limit)
 }
 
 // One block of 8 t of count_class, as class_block_avx512.
-FL2_AVX2 static inline int32_t class_block_avx2(uint32_t u0, uint32_t c, int j, uint32_t n,
-                                                int32_t t0, __m256i valid)
+FL2_AVX2 static inline int32_t class_block_avx2(size_t index, __m256i ch, uint32_t c, int j,
+                                                uint32_t n, int32_t t_hi, int32_t k, __m256i valid)
 {
-  const size_t index = (u0 >> 1) & 32767;
   const __m256i y =
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverses.data() + index));
   const __m256i y2 =
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverse_squares.data() + index));
   const __m256i shifted = _mm256_sub_epi32(
-      _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(c)), y),
-      _mm256_mullo_epi16(y2, _mm256_set1_epi32(static_cast<int>(c * (u0 >> 16) << 16))));
+      _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(c)), y), _mm256_mullo_epi16(y2, ch));
   __m256i hit =
       _mm256_and_si256(valid, at_most_avx2(shifted, _mm256_set1_epi32(static_cast<int>(n << j))));
   if (_mm256_testz_si256(hit, hit))
@@ -452,8 +460,8 @@ FL2_AVX2 static inline int32_t class_block_avx2(uint32_t u0, uint32_t c, int j, 
   hit = _mm256_andnot_si256(
       at_most_avx2(shifted, _mm256_set1_epi32(static_cast<int>(direct_limit << j))), hit);
   const __m256i d = _mm256_srl_epi32(shifted, _mm_cvtsi32_si128(j));
-  const __m256i t =
-      _mm256_sub_epi32(_mm256_set1_epi32(t0), _mm256_mullo_epi32(lane, _mm256_set1_epi32(2 << j)));
+  const __m256i t = _mm256_sub_epi32(_mm256_set1_epi32(t_hi - k * (2 << j)),
+                                     _mm256_mullo_epi32(lane, _mm256_set1_epi32(2 << j)));
   const __m256 h = _mm256_sub_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(d), _mm256_cvtepi32_ps(t)),
                                  _mm256_cvtepi32_ps(_mm256_mullo_epi32(d, t)));
   const __m256 fits = _mm256_cmp_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), h),
@@ -469,12 +477,23 @@ FL2_AVX2 static int32_t count_class_avx2(uint32_t n, uint32_t c, int j, int32_t 
   const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
   int32_t count = 0;
   int32_t k = 0;
-  for (; k + 8 <= t_count; k += 8)
-    count += class_block_avx2(u0 + 2 * static_cast<uint32_t>(k), c, j, n, t_hi - k * (2 << j),
-                              _mm256_set1_epi32(-1));
-  if (k < t_count)
-    count += class_block_avx2(u0 + 2 * static_cast<uint32_t>(k), c, j, n, t_hi - k * (2 << j),
-                              _mm256_cmpgt_epi32(_mm256_set1_epi32(t_count - k), lane));
+  while (k + 8 <= t_count) {
+    // As in count_class_avx512.
+    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
+    const __m256i ch = _mm256_set1_epi32(static_cast<int>(c * (u >> 16) << 16));
+    size_t index = (u >> 1) & 32767;
+    const int32_t end =
+        std::min(t_count - 7, k + 8 * static_cast<int32_t>((32767 - index) / 8 + 1));
+#pragma GCC unroll 2
+    for (; k < end; k += 8, index += 8)
+      count += class_block_avx2(index, ch, c, j, n, t_hi, k, _mm256_set1_epi32(-1));
+  }
+  if (k < t_count) {
+    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
+    count += class_block_avx2((u >> 1) & 32767,
+                              _mm256_set1_epi32(static_cast<int>(c * (u >> 16) << 16)), c, j, n,
+                              t_hi, k, _mm256_cmpgt_epi32(_mm256_set1_epi32(t_count - k), lane));
+  }
   return count;
 }
 #endif
