@@ -314,14 +314,18 @@ FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit)
                          _mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(n << s)), odd));
     __m512i bound = first;
     uint32_t o = 1;
-    // Whole blocks first, then the last, part-filled one.
-    for (; o + 30 <= o_max; o += 32) {
-      if (o > 1 && ((o - 1) & (o - 2)) == 0) // o = 2^k + 1: a new octave
+    // Whole blocks first, an octave at a time (the first block alone), then
+    // the last, part-filled one.
+    while (o + 30 <= o_max) {
+      const uint32_t octave_end = o == 1 ? 1 : (2u << (31 - std::countl_zero(o))) - 31;
+      if (o > 1)
         bound = _mm512_set1_epi32(static_cast<int>(1u << std::countl_zero(o)));
-      const __m512i inv = _mm512_loadu_si512(odd_inverses.data() + (o >> 1));
-      const __m512i y = _mm512_mullo_epi32(_mm512_abs_epi32(p), inv);
-      count = _mm512_mask_add_epi32(count, _mm512_cmple_epu32_mask(y, bound), count, one);
-      p = _mm512_add_epi32(p, step);
+      for (const uint32_t end = std::min(o_max - 30, octave_end); o <= end; o += 32) {
+        const __m512i inv = _mm512_loadu_si512(odd_inverses.data() + (o >> 1));
+        const __m512i y = _mm512_mullo_epi32(_mm512_abs_epi32(p), inv);
+        count = _mm512_mask_add_epi32(count, _mm512_cmple_epu32_mask(y, bound), count, one);
+        p = _mm512_add_epi32(p, step);
+      }
     }
     if (o <= o_max) {
       const auto valid = static_cast<__mmask16>((1u << ((o_max - o) / 2 + 1)) - 1);
@@ -425,17 +429,30 @@ FL2_AVX2 static int32_t count_direct_avx2(uint32_t n, uint32_t limit)
         _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(n * n)),
                          _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(n << s)), odd));
     __m256i bound = first;
-    __m256i valid = _mm256_set1_epi32(-1);
-    for (uint32_t o = 1; o <= o_max; o += 16) {
-      if (o + 14 > o_max) // the last, part-filled block
-        valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>((o_max - o) / 2 + 1)), lane);
-      if (o > 1 && ((o - 1) & (o - 2)) == 0) // o = 2^k + 1: a new octave
+    uint32_t o = 1;
+    // Whole blocks first, an octave at a time (the first block alone), then
+    // the last, part-filled one.
+    while (o + 14 <= o_max) {
+      const uint32_t octave_end = o == 1 ? 1 : (2u << (31 - std::countl_zero(o))) - 15;
+      if (o > 1)
+        bound = _mm256_set1_epi32(static_cast<int>(1u << std::countl_zero(o)));
+      for (const uint32_t end = std::min(o_max - 14, octave_end); o <= end; o += 16) {
+        const __m256i inv =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverses.data() + (o >> 1)));
+        const __m256i y = _mm256_mullo_epi32(_mm256_abs_epi32(p), inv);
+        count = _mm256_sub_epi32(count, at_most_avx2(y, bound));
+        p = _mm256_add_epi32(p, step);
+      }
+    }
+    if (o <= o_max) {
+      const __m256i valid =
+          _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>((o_max - o) / 2 + 1)), lane);
+      if (o > 1)
         bound = _mm256_set1_epi32(static_cast<int>(1u << std::countl_zero(o)));
       const __m256i inv =
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverses.data() + (o >> 1)));
       const __m256i y = _mm256_mullo_epi32(_mm256_abs_epi32(p), inv);
       count = _mm256_sub_epi32(count, _mm256_and_si256(valid, at_most_avx2(y, bound)));
-      p = _mm256_add_epi32(p, step);
     }
   }
   return sum_avx2(count);
