@@ -284,10 +284,7 @@ static int32_t count_class_portable(uint32_t n, uint32_t c, int j, int32_t t_hi,
   const uint32_t span = (n << j) - low;
   int32_t count = 0;
   for (int32_t k = 0; k < t_count; ++k) {
-    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    const size_t i = (u >> 1) & 32767;
-    const uint32_t shifted =
-        c * odd_inverses[i] - (c * (u >> 16)) * odd_inverse_squares[i]; // d0 * 2^j
+    const uint32_t shifted = c * table_inverse(u0 + 2 * static_cast<uint32_t>(k)); // d0 * 2^j
     if (shifted - low <= span)
       count += product_fits(shifted >> j, t_hi - k * (2 << j));
   }
