@@ -119,10 +119,11 @@
 //      2^16) mod 2^16) * 2^16   (mod 2^32),
 //
 //    a full multiplication and a 16-bit one, with y^2 mod 2^16 from a second
-//    table. Any such split of u will do, so a block of lanes takes L < 2^16
-//    and H from its first lane, and the other lanes, L + 2i with the same H,
-//    may read on past 2^16 - 1 into the inverses of 2^16 + 1, 2^16 + 3, ...
-//    that follow in the table.
+//    table. A block of 16 lanes (u = u1, u1 + 2, ..., u1 + 30) starts at a
+//    table index (u1 - 1)/2 mod 2^15 that is a multiple of 16, so all its
+//    lanes share H and its loads are aligned: a load that straddles two
+//    cache lines costs as much as two, and the loads are what the loop
+//    waits for (a quarter more time per t when they straddled).
 //
 //    For j <= 7 the modulus 2^(32-j) >= 2^25 exceeds n, so d0 is the only
 //    candidate; these t are run through in classes of equal j, where u
@@ -159,10 +160,8 @@ static constexpr uint32_t inverse(uint32_t u)
   return x;
 }
 
-// odd_inverses[i] = (2i + 1)^-1 mod 2^32. Indices up to 32767 cover the odd
-// numbers below 2^16; sixteen more, the inverses of 2^16 + 1, 2^16 + 3, ...,
-// let a block of 16 lanes start at any index below 32768.
-static constexpr size_t odd_inverse_count = 32768 + 16;
+// odd_inverses[i] = (2i + 1)^-1 mod 2^32, for the odd numbers below 2^16.
+static constexpr size_t odd_inverse_count = 32768;
 alignas(64) static constexpr auto odd_inverses = [] {
   std::array<uint32_t, odd_inverse_count> a{};
   for (size_t i = 0; i < odd_inverse_count; ++i)
@@ -267,8 +266,8 @@ static int32_t count_direct_portable(uint32_t n, uint32_t limit)
 // count_class(n, c, j, t_hi, t_count): the number of d in (D, n] with
 // d*t = wrap(n^2 + n*d), summed over t = t_hi - k * 2^(j+1),
 // 0 <= k < t_count, where each n - t is 2^j times an odd number, 2^j | c,
-// c = -n^2 mod 2^32, j <= 7, D < n < 2^24 and |t| <= T. O(t_count / 16)
-// vector steps.
+// c = -n^2 mod 2^32, j <= 7, D < n < 2^24, |t| <= T and t_count >= 16.
+// O(t_count / 16) vector steps.
 
 // True when d*t lies in [-2^31, 2^31).
 static inline bool product_fits(uint32_t d, int32_t t)
@@ -371,15 +370,24 @@ FL2_AVX512 static int32_t count_class_avx512(uint32_t n, uint32_t c, int j, int3
 {
   const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
   int32_t count = 0;
-  int32_t k = 0;
+  // Blocks start at table indices that are multiples of 16. The lanes before
+  // k = 0 (u0 >= 2^8, so u stays positive) and from k = t_count >= 16 on are
+  // masked off.
+  int32_t k = -static_cast<int32_t>((u0 >> 1) & 15);
+  if (k < 0) {
+    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
+    count += class_block_avx512((u >> 1) & 32767,
+                                _mm512_set1_epi32(static_cast<int>(c * (u >> 16) << 16)), c, j, n,
+                                t_hi, k, static_cast<__mmask16>(0xffffu << -k));
+    k += 16;
+  }
   while (k + 16 <= t_count) {
-    // A run of whole blocks whose first lanes share H, up to the block whose
-    // first lane has L = 2^16 - 1.
+    // A run of whole blocks that share H, up to the one ending at index
+    // 32767.
     const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
     const __m512i ch = _mm512_set1_epi32(static_cast<int>(c * (u >> 16) << 16));
     size_t index = (u >> 1) & 32767;
-    const int32_t end =
-        std::min(t_count - 15, k + 16 * static_cast<int32_t>((32767 - index) / 16 + 1));
+    const int32_t end = std::min(t_count - 15, k + static_cast<int32_t>(32768 - index));
 #pragma GCC unroll 2
     for (; k < end; k += 16, index += 16)
       count += class_block_avx512(index, ch, c, j, n, t_hi, k, 0xffff);
@@ -490,14 +498,20 @@ FL2_AVX2 static int32_t count_class_avx2(uint32_t n, uint32_t c, int j, int32_t 
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
   int32_t count = 0;
-  int32_t k = 0;
+  // As in count_class_avx512, with blocks of 8 at multiples of 8.
+  int32_t k = -static_cast<int32_t>((u0 >> 1) & 7);
+  if (k < 0) {
+    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
+    count +=
+        class_block_avx2((u >> 1) & 32767, _mm256_set1_epi32(static_cast<int>(c * (u >> 16) << 16)),
+                         c, j, n, t_hi, k, _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(-k - 1)));
+    k += 8;
+  }
   while (k + 8 <= t_count) {
-    // As in count_class_avx512.
     const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
     const __m256i ch = _mm256_set1_epi32(static_cast<int>(c * (u >> 16) << 16));
     size_t index = (u >> 1) & 32767;
-    const int32_t end =
-        std::min(t_count - 7, k + 8 * static_cast<int32_t>((32767 - index) / 8 + 1));
+    const int32_t end = std::min(t_count - 7, k + static_cast<int32_t>(32768 - index));
 #pragma GCC unroll 2
     for (; k < end; k += 8, index += 8)
       count += class_block_avx2(index, ch, c, j, n, t_hi, k, _mm256_set1_epi32(-1));
