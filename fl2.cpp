@@ -300,10 +300,12 @@ FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit)
   const __m512i first = _mm512_load_si512(first_bounds);
   const __m512i one = _mm512_set1_epi32(1);
   __m512i count = _mm512_setzero_si512();
+  int32_t rare = 0; // counted from the masks of block pairs
   const int s_max = std::countr_zero(n * n);
   for (int s = 0; s <= s_max && (limit >> s) != 0; ++s) {
     const uint32_t o_max = limit >> s;
     const __m512i step = _mm512_set1_epi32(static_cast<int>(n << (s + 5)));
+    const __m512i step2 = _mm512_add_epi32(step, step);
     // Lane i holds p(2^s * (o + 2i)), starting at o = 1.
     __m512i p =
         _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(n * n)),
@@ -316,42 +318,59 @@ FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit)
       const uint32_t octave_end = o == 1 ? 1 : (2u << (31 - std::countl_zero(o))) - 31;
       if (o > 1)
         bound = _mm512_set1_epi32(static_cast<int>(1u << std::countl_zero(o)));
-      for (const uint32_t end = std::min(o_max - 30, octave_end); o <= end; o += 32) {
-        const __m512i inv = _mm512_loadu_si512(odd_inverses.data() + (o >> 1));
+      const uint32_t end = std::min(o_max - 30, octave_end);
+      // Pairs of blocks: past the first few octaves a divisor is rare, and
+      // one test of both masks is cheaper than adding them to the count.
+      for (; o + 32 <= end; o += 64) {
+        const __m512i inv_a = _mm512_load_si512(odd_inverses.data() + (o >> 1));
+        const __m512i inv_b = _mm512_load_si512(odd_inverses.data() + (o >> 1) + 16);
+        const __m512i y_a = _mm512_mullo_epi32(_mm512_abs_epi32(p), inv_a);
+        const __m512i y_b = _mm512_mullo_epi32(_mm512_abs_epi32(_mm512_add_epi32(p, step)), inv_b);
+        const __mmask16 hit_a = _mm512_cmple_epu32_mask(y_a, bound);
+        const __mmask16 hit_b = _mm512_cmple_epu32_mask(y_b, bound);
+        if (_kortestz_mask16_u8(hit_a, hit_b) == 0) [[unlikely]]
+          rare += std::popcount(static_cast<unsigned>(hit_a)) +
+                  std::popcount(static_cast<unsigned>(hit_b));
+        p = _mm512_add_epi32(p, step2);
+      }
+      if (o <= end) {
+        const __m512i inv = _mm512_load_si512(odd_inverses.data() + (o >> 1));
         const __m512i y = _mm512_mullo_epi32(_mm512_abs_epi32(p), inv);
         count = _mm512_mask_add_epi32(count, _mm512_cmple_epu32_mask(y, bound), count, one);
         p = _mm512_add_epi32(p, step);
+        o += 32;
       }
     }
     if (o <= o_max) {
       const auto valid = static_cast<__mmask16>((1u << ((o_max - o) / 2 + 1)) - 1);
       if (o > 1)
         bound = _mm512_set1_epi32(static_cast<int>(1u << std::countl_zero(o)));
-      const __m512i inv = _mm512_loadu_si512(odd_inverses.data() + (o >> 1));
+      const __m512i inv = _mm512_load_si512(odd_inverses.data() + (o >> 1));
       const __m512i y = _mm512_mullo_epi32(_mm512_abs_epi32(p), inv);
       count =
           _mm512_mask_add_epi32(count, _mm512_mask_cmple_epu32_mask(valid, y, bound), count, one);
     }
   }
-  return _mm512_reduce_add_epi32(count);
+  return _mm512_reduce_add_epi32(count) + rare;
 }
 
-// One block of 16 t of count_class: t = t_hi - (k + i) * 2^(j+1) in lane i,
-// whose u = 2 * (index + i) + 1 + H*2^16, with ch = c*H*2^16 in every lane;
-// `valid` marks the lanes in the class. The number of lanes whose d counts.
-FL2_AVX512 static inline int32_t class_block_avx512(size_t index, __m512i ch, uint32_t c, int j,
-                                                    uint32_t n, int32_t t_hi, int32_t k,
-                                                    __mmask16 valid)
+// c * u^-1 mod 2^32 (that is d0 * 2^j) for the block of 16 t of count_class
+// whose lane i has u = 2 * (index + i) + 1 + H*2^16, with ch = c*H*2^16 in
+// every lane.
+FL2_AVX512 static inline __m512i class_shifted_avx512(size_t index, __m512i ch, uint32_t c)
 {
-  const __m512i y = _mm512_loadu_si512(odd_inverses.data() + index);
-  const __m512i y2 = _mm512_loadu_si512(odd_inverse_squares.data() + index);
-  const __m512i shifted = _mm512_sub_epi32(
-      _mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(c)), y), _mm512_mullo_epi16(y2, ch));
-  __mmask16 hit =
-      _mm512_mask_cmple_epu32_mask(valid, shifted, _mm512_set1_epi32(static_cast<int>(n << j)));
-  if (hit == 0)
-    return 0;
-  // The rare lanes with d0 <= n: d0 > D too, and d0 * t in range.
+  const __m512i y = _mm512_load_si512(odd_inverses.data() + index);
+  const __m512i y2 = _mm512_load_si512(odd_inverse_squares.data() + index);
+  return _mm512_sub_epi32(_mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(c)), y),
+                          _mm512_mullo_epi16(y2, ch));
+}
+
+// The rare lanes of such a block, `hit`, with d0 <= n, where lane i has
+// t = t_hi - (k + i) * 2^(j+1): how many have d0 > D too, and d0 * t in
+// range.
+FL2_AVX512 static int32_t class_hits_avx512(__m512i shifted, __mmask16 hit, int j, int32_t t_hi,
+                                            int32_t k)
+{
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   hit = _mm512_mask_cmpgt_epu32_mask(hit, shifted,
                                      _mm512_set1_epi32(static_cast<int>(direct_limit << j)));
@@ -363,6 +382,17 @@ FL2_AVX512 static inline int32_t class_block_avx512(size_t index, __m512i ch, ui
       _mm512_maskz_cvtepi32_ps(hit, _mm512_mullo_epi32(d, t)));
   hit = _mm512_mask_cmp_ps_mask(hit, _mm512_abs_ps(h), _mm512_set1_ps(2147483648.0f), _CMP_LT_OQ);
   return std::popcount(static_cast<unsigned>(hit));
+}
+
+// One block of count_class, its lanes `valid`: the number whose d counts.
+FL2_AVX512 static inline int32_t class_block_avx512(size_t index, __m512i ch, uint32_t c, int j,
+                                                    uint32_t n, int32_t t_hi, int32_t k,
+                                                    __mmask16 valid)
+{
+  const __m512i shifted = class_shifted_avx512(index, ch, c);
+  const __mmask16 hit =
+      _mm512_mask_cmple_epu32_mask(valid, shifted, _mm512_set1_epi32(static_cast<int>(n << j)));
+  return hit == 0 ? 0 : class_hits_avx512(shifted, hit, j, t_hi, k);
 }
 
 FL2_AVX512 static int32_t count_class_avx512(uint32_t n, uint32_t c, int j, int32_t t_hi,
@@ -381,16 +411,30 @@ FL2_AVX512 static int32_t count_class_avx512(uint32_t n, uint32_t c, int j, int3
                                 t_hi, k, static_cast<__mmask16>(0xffffu << -k));
     k += 16;
   }
+  const __m512i top = _mm512_set1_epi32(static_cast<int>(n << j));
   while (k + 16 <= t_count) {
     // A run of whole blocks that share H, up to the one ending at index
-    // 32767.
+    // 32767, in pairs: one test finds whether either block has a rare lane.
     const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
     const __m512i ch = _mm512_set1_epi32(static_cast<int>(c * (u >> 16) << 16));
     size_t index = (u >> 1) & 32767;
     const int32_t end = std::min(t_count - 15, k + static_cast<int32_t>(32768 - index));
-#pragma GCC unroll 2
-    for (; k < end; k += 16, index += 16)
+    for (; k + 16 < end; k += 32, index += 32) {
+      const __m512i a = class_shifted_avx512(index, ch, c);
+      const __m512i b = class_shifted_avx512(index + 16, ch, c);
+      const __mmask16 hit_a = _mm512_cmple_epu32_mask(a, top);
+      const __mmask16 hit_b = _mm512_cmple_epu32_mask(b, top);
+      if (_kortestz_mask16_u8(hit_a, hit_b) == 0) [[unlikely]] {
+        if (hit_a != 0)
+          count += class_hits_avx512(a, hit_a, j, t_hi, k);
+        if (hit_b != 0)
+          count += class_hits_avx512(b, hit_b, j, t_hi, k + 16);
+      }
+    }
+    if (k < end) {
       count += class_block_avx512(index, ch, c, j, n, t_hi, k, 0xffff);
+      k += 16;
+    }
   }
   if (k < t_count) {
     const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
@@ -623,15 +667,14 @@ static int32_t count_large_d(uint32_t n)
 // 2^24, up to twice that for even n; O(n) beyond.
 [[gnu::always_inline]] inline int32_t func(int32_t n)
 {
-  if (n <= 0)
-    return 0;
   const auto un = static_cast<uint32_t>(n);
-  if (un > 32767)
-    return count_wrapped(un);
-  uint16_t& known = small_counts[un];
-  if (known == 0)
-    known = static_cast<uint16_t>(divisors_of_square_up_to(un));
-  return known;
+  if (un - 1 < 32767) [[likely]] { // 1 <= n <= 32767
+    uint16_t& known = small_counts[un];
+    if (known == 0) [[unlikely]]
+      known = static_cast<uint16_t>(divisors_of_square_up_to(un));
+    return known;
+  }
+  return n <= 0 ? 0 : count_wrapped(un);
 }
 
 // ---------------------------------------------------------------------------
@@ -657,8 +700,9 @@ static char in_buf[in_size + 16];
 static size_t in_pos, in_end;
 static bool in_done; // end of input, or a read error, which counts as one
 
+// The answers not yet written; how many bytes are pending is kept by main,
+// in a register, and handed to flush_out.
 static char out_buf[1 << 16];
-static size_t out_len;
 static bool out_failed; // once a write fails, nothing more is written
 
 static timespec last_flush;
@@ -672,13 +716,13 @@ static void await_fd(int fd, short events)
   }
 }
 
-// Writes out everything buffered. A failed write leaves standard output
-// failed for the rest of the run; what was buffered is dropped.
-static void flush_out()
+// Writes out the first len bytes of out_buf. A failed write leaves standard
+// output failed for the rest of the run; what was buffered is dropped.
+static void flush_out(size_t len)
 {
   size_t done = 0;
-  while (done < out_len && !out_failed) {
-    const ssize_t w = write(1, out_buf + done, out_len - done);
+  while (done < len && !out_failed) {
+    const ssize_t w = write(1, out_buf + done, len - done);
     if (w > 0)
       done += static_cast<size_t>(w);
     else if (w < 0 && errno == EAGAIN)
@@ -686,16 +730,15 @@ static void flush_out()
     else if (!(w < 0 && errno == EINTR))
       out_failed = true;
   }
-  out_len = 0;
   clock_gettime(CLOCK_MONOTONIC, &last_flush);
 }
 
 // Refills the input buffer; false at the end of the input or on a read error.
+// The read may wait, so the caller has flushed every answer first.
 static bool fill_in()
 {
   if (in_done)
     return false;
-  flush_out(); // the read may wait: nothing may be held back meanwhile
   for (;;) {
     const ssize_t r = read(0, in_buf, in_size);
     if (r > 0) {
@@ -815,13 +858,13 @@ static int read_line_slow(char (&line)[10])
 // multiplications.
 [[gnu::always_inline]] static inline int32_t parse_field(const char* s, size_t len)
 {
-  if (len < 2)
+  if (len < 2) [[unlikely]]
     return 0;
-  if (static_cast<unsigned char>(s[2] - '0') < 10) {
-    constexpr uint64_t ones = 0x0101010101010101u;
-    const uint64_t x = load_le64(s + 2) ^ (ones * '0');
-    const uint64_t other = ((x + ones * 6) | x) & (ones * 0xf0);
-    const int digits = std::countr_zero(other) / 8; // 1 to 7
+  constexpr uint64_t ones = 0x0101010101010101u;
+  const uint64_t x = load_le64(s + 2) ^ (ones * '0');
+  const uint64_t other = ((x + ones * 6) | x) & (ones * 0xf0);
+  const int digits = std::countr_zero(other) / 8; // 0 to 7
+  if (digits != 0) [[likely]] {
     uint64_t v = x << (64 - 8 * digits);
     v = v * 10 + (v >> 8);
     v = ((v & 0x000000ff000000ffu) * (100 + (1000000ull << 32)) +
@@ -857,18 +900,14 @@ static constexpr auto short_lengths = [] {
   return a;
 }();
 
-// Appends the decimal digits of v >= 0 and a newline to the output buffer,
-// which has room for them and four bytes more.
-[[gnu::always_inline]] static inline void put_count(int32_t v)
+// Writes the decimal digits of v >= 0 and a newline at out, which has room
+// for them and four bytes more; returns how many bytes that is.
+[[gnu::always_inline]] static inline size_t put_count(int32_t v, char* out)
 {
-  if (out_failed)
-    return;
-  char* out = out_buf + out_len;
   auto u = static_cast<uint32_t>(v);
-  if (u < 1000) {
+  if (u < 1000) [[likely]] {
     memcpy(out, short_answers.data() + size_t{4} * u, 4);
-    out_len += short_lengths[u];
-    return;
+    return short_lengths[u];
   }
   char digits[12];
   char* p = digits + sizeof digits;
@@ -879,7 +918,7 @@ static constexpr auto short_lengths = [] {
   } while (u != 0);
   const auto len = static_cast<size_t>(digits + sizeof digits - p);
   memcpy(out, p, len);
-  out_len += len;
+  return len;
 }
 
 // True once about a millisecond has passed since the last flush.
@@ -892,20 +931,25 @@ static bool flush_due()
   return ns >= 1000000;
 }
 
+// Bytes kept free in the output buffer before each 64-byte chunk of input:
+// a chunk ends at most 64 lines, and an answer takes at most 8 bytes, as
+// func(n) <= n <= 9999999 (the number field has at most seven characters).
+static constexpr size_t out_reserve = 64 * 8;
+
 // Answers the line of len characters at s (s[len] a newline or a NUL, s[0..9]
-// readable) and flushes when the buffer is nearly full or a millisecond has
-// passed. Reading the clock costs about as much as a small line: it is looked
-// at after every line that took real work, else after every 32.
-[[gnu::always_inline]] static inline void answer(const char* s, size_t len)
+// readable) into the output buffer after its first `pending` bytes; returns
+// the new count of pending bytes. Sets `big` when the line took real work.
+[[gnu::always_inline]] static inline size_t answer(const char* s, size_t len, size_t pending,
+                                                   bool& big)
 {
-  static unsigned since_clock;
   const int32_t n = parse_field(s, len);
-  put_count(func(n));
-  const bool look = n > 32767 || ++since_clock == 32;
-  if (look)
-    since_clock = 0;
-  if (out_len > sizeof out_buf - 16 || (look && flush_due()))
-    flush_out();
+  if (static_cast<uint32_t>(n) - 1 < 32767) [[likely]] {
+    const auto v = static_cast<size_t>(func(n)); // at most 473, for n = 27720
+    memcpy(out_buf + pending, short_answers.data() + 4 * v, 4);
+    return pending + short_lengths[v];
+  }
+  big |= n > 32767;
+  return pending + put_count(func(n), out_buf + pending);
 }
 
 int main()
@@ -916,6 +960,24 @@ int main()
   // nine characters and the terminator. Zeroed, as the number reader looks at
   // all ten bytes.
   char line[10] = {};
+  size_t pending = 0;
+  // The clock is looked at after every chunk or line that held a line of
+  // real work, else after every eighth: reading it costs as much as a few
+  // small lines, and eight chunks of them take a few microseconds.
+  bool big = false;
+  unsigned since_clock = 0;
+  const auto after_work = [&] {
+    bool due = false;
+    if (big || ++since_clock == 8) {
+      big = false;
+      since_clock = 0;
+      due = flush_due();
+    }
+    if (due || pending > sizeof out_buf - out_reserve) {
+      flush_out(pending);
+      pending = 0;
+    }
+  };
 
   for (;;) {
     // Lines in whole 64-byte chunks of the buffer: all newlines of a chunk
@@ -925,11 +987,12 @@ int main()
     for (size_t base = start; in_end - base >= 64 && base - start < 10; base += 64) {
       for (uint64_t bits = newlines_in_64(in_buf + base); bits != 0; bits &= bits - 1) {
         const size_t end = base + static_cast<size_t>(std::countr_zero(bits));
-        if (end - start > 9)
+        if (end - start > 9) [[unlikely]]
           goto done;
-        answer(in_buf + start, end - start);
+        pending = answer(in_buf + start, end - start, pending, big);
         start = end + 1;
       }
+      after_work();
     }
     in_pos = start;
 
@@ -943,15 +1006,18 @@ int main()
     } else if (avail >= 10) {
       break; // ten characters and no newline
     } else {
+      flush_out(pending); // a read may follow, and may wait
+      pending = 0;
       const int l = read_line_slow(line);
       if (l < 0)
         break;
       s = line;
       len = static_cast<size_t>(l);
     }
-    answer(s, len);
+    pending = answer(s, len, pending, big);
+    after_work();
   }
 done:
-  flush_out();
+  flush_out(pending);
   return 0;
 }
