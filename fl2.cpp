@@ -290,6 +290,20 @@ static int32_t count_class_portable(uint32_t n, uint32_t c, int j, int32_t t_hi,
   return count;
 }
 
+// A bound on d0 for the lanes of count_class whose t lie in
+// [t_last, t_first]: a lane counts only if d0 <= 2^31 / |t|, and |t| >= m
+// for them all, so d0 <= min(n, 2^31 / m) <= min(n, 2^clz(m)) for m >= 1.
+// The vector loops test d0 <= reach instead of d0 <= n, which lets through
+// one block in 28 for n near 10^7, at places no branch predictor can
+// foresee, and with this bound about one in a thousand.
+static inline uint32_t reach_of(uint32_t n, int32_t t_first, int32_t t_last)
+{
+  const uint32_t m = t_last > 0    ? static_cast<uint32_t>(t_last)
+                     : t_first < 0 ? 0u - static_cast<uint32_t>(t_first)
+                                   : 0u;
+  return m == 0 ? n : std::min(n, 1u << std::countl_zero(m));
+}
+
 #if FL2_HAVE_AVX512
 #define FL2_AVX512 __attribute__((target("avx512f,avx512bw")))
 
@@ -411,7 +425,7 @@ FL2_AVX512 static int32_t count_class_avx512(uint32_t n, uint32_t c, int j, int3
                                 t_hi, k, static_cast<__mmask16>(0xffffu << -k));
     k += 16;
   }
-  const __m512i top = _mm512_set1_epi32(static_cast<int>(n << j));
+  const int32_t t_step = 2 << j;
   while (k + 16 <= t_count) {
     // A run of whole blocks that share H, up to the one ending at index
     // 32767, in pairs: one test finds whether either block has a rare lane.
@@ -419,16 +433,20 @@ FL2_AVX512 static int32_t count_class_avx512(uint32_t n, uint32_t c, int j, int3
     const __m512i ch = _mm512_set1_epi32(static_cast<int>(c * (u >> 16) << 16));
     size_t index = (u >> 1) & 32767;
     const int32_t end = std::min(t_count - 15, k + static_cast<int32_t>(32768 - index));
-    for (; k + 16 < end; k += 32, index += 32) {
-      const __m512i a = class_shifted_avx512(index, ch, c);
-      const __m512i b = class_shifted_avx512(index + 16, ch, c);
-      const __mmask16 hit_a = _mm512_cmple_epu32_mask(a, top);
-      const __mmask16 hit_b = _mm512_cmple_epu32_mask(b, top);
-      if (_kortestz_mask16_u8(hit_a, hit_b) == 0) [[unlikely]] {
-        if (hit_a != 0)
-          count += class_hits_avx512(a, hit_a, j, t_hi, k);
-        if (hit_b != 0)
-          count += class_hits_avx512(b, hit_b, j, t_hi, k + 16);
+    while (k + 16 < end) {
+      // The next 8 pairs (256 lanes) share one bound on d0.
+      const uint32_t reach =
+          reach_of(n, t_hi - k * t_step, t_hi - std::min(k + 255, t_count - 1) * t_step);
+      const __m512i top = _mm512_set1_epi32(static_cast<int>(reach << j));
+      for (const int32_t group_end = std::min(end, k + 256); k + 16 < group_end;
+           k += 32, index += 32) {
+        const __m512i a = class_shifted_avx512(index, ch, c);
+        const __m512i b = class_shifted_avx512(index + 16, ch, c);
+        const __mmask16 hit_a = _mm512_cmple_epu32_mask(a, top);
+        const __mmask16 hit_b = _mm512_cmple_epu32_mask(b, top);
+        if (_kortestz_mask16_u8(hit_a, hit_b) == 0) [[unlikely]]
+          count += class_hits_avx512(a, hit_a, j, t_hi, k) +
+                   class_hits_avx512(b, hit_b, j, t_hi, k + 16);
       }
     }
     if (k < end) {
@@ -509,7 +527,8 @@ FL2_AVX2 static int32_t count_direct_avx2(uint32_t n, uint32_t limit)
 
 // One block of 8 t of count_class, as class_block_avx512.
 FL2_AVX2 static inline int32_t class_block_avx2(size_t index, __m256i ch, uint32_t c, int j,
-                                                uint32_t n, int32_t t_hi, int32_t k, __m256i valid)
+                                                uint32_t reach, int32_t t_hi, int32_t k,
+                                                __m256i valid)
 {
   const __m256i y =
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverses.data() + index));
@@ -517,11 +536,11 @@ FL2_AVX2 static inline int32_t class_block_avx2(size_t index, __m256i ch, uint32
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverse_squares.data() + index));
   const __m256i shifted = _mm256_sub_epi32(
       _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(c)), y), _mm256_mullo_epi16(y2, ch));
-  __m256i hit =
-      _mm256_and_si256(valid, at_most_avx2(shifted, _mm256_set1_epi32(static_cast<int>(n << j))));
-  if (_mm256_testz_si256(hit, hit))
+  __m256i hit = _mm256_and_si256(
+      valid, at_most_avx2(shifted, _mm256_set1_epi32(static_cast<int>(reach << j))));
+  if (_mm256_testz_si256(hit, hit)) [[likely]]
     return 0;
-  // The rare lanes with d0 <= n: d0 > D too, and d0 * t in range.
+  // The rare lanes with d0 <= reach: d0 > D too, and d0 * t in range.
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   hit = _mm256_andnot_si256(
       at_most_avx2(shifted, _mm256_set1_epi32(static_cast<int>(direct_limit << j))), hit);
@@ -551,14 +570,19 @@ FL2_AVX2 static int32_t count_class_avx2(uint32_t n, uint32_t c, int j, int32_t 
                          c, j, n, t_hi, k, _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(-k - 1)));
     k += 8;
   }
+  const int32_t t_step = 2 << j;
   while (k + 8 <= t_count) {
     const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
     const __m256i ch = _mm256_set1_epi32(static_cast<int>(c * (u >> 16) << 16));
     size_t index = (u >> 1) & 32767;
     const int32_t end = std::min(t_count - 7, k + static_cast<int32_t>(32768 - index));
+    while (k < end) {
+      const uint32_t reach =
+          reach_of(n, t_hi - k * t_step, t_hi - std::min(k + 255, t_count - 1) * t_step);
 #pragma GCC unroll 2
-    for (; k < end; k += 8, index += 8)
-      count += class_block_avx2(index, ch, c, j, n, t_hi, k, _mm256_set1_epi32(-1));
+      for (const int32_t group_end = std::min(end, k + 256); k < group_end; k += 8, index += 8)
+        count += class_block_avx2(index, ch, c, j, reach, t_hi, k, _mm256_set1_epi32(-1));
+    }
   }
   if (k < t_count) {
     const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
