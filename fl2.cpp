@@ -109,7 +109,7 @@
 //    Write m = 2^j * u with u odd. A solution needs 2^j | c, and then
 //    d == d0 = (c / 2^j) * u^-1 (mod 2^(32-j)). Every d has one p(d) and so
 //    at most one t: summing over t counts each d once. m = 0 cannot occur,
-//    as n > 32767 = T >= t.
+//    as n > 32767 = T >= t (and in step 4, as 2^j exactly divides m).
 //
 //    u^-1 from the table without a Newton step: write u = L + H*2^16 with L
 //    odd and y = L^-1 mod 2^32 from the table. Then u*y = 1 + z with
@@ -130,20 +130,34 @@
 //    steps by 2, so that 16 lanes read 16 consecutive table entries. As
 //    2^j | c, c * u^-1 mod 2^32 = (c/2^j * u^-1 mod 2^(32-j)) * 2^j = d0 * 2^j
 //    with no masking, and D < d0 <= n iff D*2^j < d0*2^j <= n*2^j (no
-//    overflow: n*2^j < 2^31). That is rarely true when j is small, and only
-//    then is d0*t checked to lie in [-2^31, 2^31): with d0 < 2^24 and
-//    |t| < 2^15 both exact in single precision, and w = d0*t mod 2^32 read
-//    as signed, d0*t = w + h*2^32 for an integer h, the one in range being
-//    h = 0. fl(fl(d0)*fl(t) - fl(w)) is within 2^14 + 2^7 + rounding of
-//    h*2^32 (the product, below 2^39, is off by at most half a unit of 2^15,
-//    or not at all if the multiply and subtract are fused; w by at most
-//    2^7), so its magnitude is below 2^31 exactly when h = 0.
+//    overflow: n*2^j < 2^31). A counted d0 also has d0 <= 2^31/|t|, so the
+//    vector loops test d0 <= min(n, 2^clz(m')) with m' <= |t| for a whole
+//    group of lanes (2^31/m' <= 2^clz(m')), which is rarely true; only then
+//    is d0*t checked to lie in [-2^31, 2^31): with d0 < 2^24 and |t| < 2^19
+//    both exact in single precision, and w = d0*t mod 2^32 read as signed,
+//    d0*t = w + h*2^32 for an integer h, the one in range being h = 0.
+//    fl(fl(d0)*fl(t) - fl(w)) is within 2^18 + 2^7 + rounding of h*2^32
+//    (the product, below 2^43, is off by at most half a unit of 2^19, or not
+//    at all if the multiply and subtract are fused; w by at most 2^7), so its
+//    magnitude is below 2^31 exactly when h = 0.
 //    For j >= 8 (one t in 256) the d == d0 in (D, min(n, 2^31/|t|)] are
 //    counted with two shifts.
 //
+// 4. A split for each power of two. Let 2^a exactly divide n, a < 16; then
+//    exactly 2^(2a) divides c, and d*m == c (mod 2^32) gives
+//    ctz(d) + ctz(m) = 2a. So the d = 2^s * o of pass s of step 2 are the
+//    only ones class j = 2a - s of step 3 can find, and each s may have its
+//    own split: pass s takes o <= O = 2^(16-a), that is d <= D_s = O * 2^s,
+//    and class j takes d in (D_s, n], so |t| <= T_s = floor(2^31/(D_s + 1)).
+//    Pass s has O/2 odd o and class j has about 2*T_s / 2^(j+1) = 2^(15-a)
+//    t: (2a + 1) * 2^(16-a) steps in all, against about 2^17 for any even n
+//    with the one split D = 2^16 (3/4, 5/8 and 7/16 of it for a = 1, 2, 3).
+//    Every j is then at most 2a, so a <= 3 keeps j <= 7; T_s <= 2^18, and
+//    n - t may be negative, which the congruence, read for residues, allows.
+//
 // For odd n, steps 2 and 3 take D/32 and T/16 vector steps of 16 lanes, with
-// one multiplication each (and a 16-bit one in step 3); even n take up to
-// twice as many.
+// one multiplication each (and a 16-bit one in step 3); even n take at most
+// twice as many: 1.5, 1.25 and 0.875 times as many for a = 1, 2, 3.
 
 static constexpr uint32_t direct_limit = 1u << 16; // D
 static constexpr int32_t quotient_limit = 32767;   // T = floor(2^31 / (D + 1))
@@ -229,21 +243,22 @@ static uint16_t small_counts[32768];
 // ---------------------------------------------------------------------------
 // Step 2: the portable loop and its vector copies.
 //
-// count_direct(n, limit): the number of d in [1, limit] that divide
-// wrap(n^2 + n*d); exact for limit <= 2^16, limit <= n < 2^31.
-// O(limit / 32) vector steps for odd n, up to O(limit / 16) for even n.
+// count_direct(n, limit, o_cap): the number of d = 2^s * o in [1, limit],
+// o odd and o <= o_cap, that divide wrap(n^2 + n*d); exact for o_cap <= 2^16,
+// limit <= n < 2^31. O(min(limit, o_cap) / 32) vector steps for each s with
+// 2^s | n^2: one for odd n.
 
 // 2^(31 - floor(log2 o)) for the odd o of the first block, o = 2i + 1.
 alignas(64) static constexpr uint32_t first_bounds[16] = {
     1u << 31, 1u << 30, 1u << 29, 1u << 29, 1u << 28, 1u << 28, 1u << 28, 1u << 28,
     1u << 27, 1u << 27, 1u << 27, 1u << 27, 1u << 27, 1u << 27, 1u << 27, 1u << 27};
 
-static int32_t count_direct_portable(uint32_t n, uint32_t limit)
+static int32_t count_direct_portable(uint32_t n, uint32_t limit, uint32_t o_cap)
 {
   int32_t count = 0;
   const int s_max = std::countr_zero(n * n); // 32 when n^2 == 0 (mod 2^32)
   for (int s = 0; s <= s_max && (limit >> s) != 0; ++s) {
-    const uint32_t o_max = limit >> s;
+    const uint32_t o_max = std::min(limit >> s, o_cap);
     const uint32_t step = n << (s + 1); // p grows by n * 2^s * 2 from o to o + 2
     for (int k = 0; k < 32 && (1u << k) <= o_max; ++k) {
       // The odd o in [2^k, 2^(k+1)), up to o_max, share the bound.
@@ -263,11 +278,11 @@ static int32_t count_direct_portable(uint32_t n, uint32_t limit)
 // ---------------------------------------------------------------------------
 // Step 3, j <= 7: the portable loop and its vector copies.
 //
-// count_class(n, c, j, t_hi, t_count): the number of d in (D, n] with
-// d*t = wrap(n^2 + n*d), summed over t = t_hi - k * 2^(j+1),
+// count_class(n, c, j, t_hi, t_count, d_low): the number of d in
+// (d_low, n] with d*t = wrap(n^2 + n*d), summed over t = t_hi - k * 2^(j+1),
 // 0 <= k < t_count, where each n - t is 2^j times an odd number, 2^j | c,
-// c = -n^2 mod 2^32, j <= 7, D < n < 2^24, |t| <= T and t_count >= 16.
-// O(t_count / 16) vector steps.
+// c = -n^2 mod 2^32, j <= 7, 2^13 <= d_low < n < 2^24, |t| <= 2^31 / (d_low + 1)
+// and t_count >= 16. O(t_count / 16) vector steps.
 
 // True when d*t lies in [-2^31, 2^31).
 static inline bool product_fits(uint32_t d, int32_t t)
@@ -276,10 +291,11 @@ static inline bool product_fits(uint32_t d, int32_t t)
   return p >= INT32_MIN && p <= INT32_MAX;
 }
 
-static int32_t count_class_portable(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count)
+static int32_t count_class_portable(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count,
+                                    uint32_t d_low)
 {
   const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
-  const uint32_t low = (direct_limit + 1) << j;
+  const uint32_t low = (d_low + 1) << j;
   const uint32_t span = (n << j) - low;
   int32_t count = 0;
   for (int32_t k = 0; k < t_count; ++k) {
@@ -307,7 +323,7 @@ static inline uint32_t reach_of(uint32_t n, int32_t t_first, int32_t t_last)
 #if FL2_HAVE_AVX512
 #define FL2_AVX512 __attribute__((target("avx512f,avx512bw")))
 
-FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit)
+FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit, uint32_t o_cap)
 {
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i odd = _mm512_add_epi32(_mm512_add_epi32(lane, lane), _mm512_set1_epi32(1));
@@ -317,7 +333,7 @@ FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit)
   int32_t rare = 0; // counted from the masks of block pairs
   const int s_max = std::countr_zero(n * n);
   for (int s = 0; s <= s_max && (limit >> s) != 0; ++s) {
-    const uint32_t o_max = limit >> s;
+    const uint32_t o_max = std::min(limit >> s, o_cap);
     const __m512i step = _mm512_set1_epi32(static_cast<int>(n << (s + 5)));
     const __m512i step2 = _mm512_add_epi32(step, step);
     // Lane i holds p(2^s * (o + 2i)), starting at o = 1.
@@ -383,11 +399,10 @@ FL2_AVX512 static inline __m512i class_shifted_avx512(size_t index, __m512i ch, 
 // t = t_hi - (k + i) * 2^(j+1): how many have d0 > D too, and d0 * t in
 // range.
 FL2_AVX512 static int32_t class_hits_avx512(__m512i shifted, __mmask16 hit, int j, int32_t t_hi,
-                                            int32_t k)
+                                            int32_t k, uint32_t d_low)
 {
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  hit = _mm512_mask_cmpgt_epu32_mask(hit, shifted,
-                                     _mm512_set1_epi32(static_cast<int>(direct_limit << j)));
+  hit = _mm512_mask_cmpgt_epu32_mask(hit, shifted, _mm512_set1_epi32(static_cast<int>(d_low << j)));
   const __m512i d = _mm512_srl_epi32(shifted, _mm_cvtsi32_si128(j));
   const __m512i t = _mm512_sub_epi32(_mm512_set1_epi32(t_hi - k * (2 << j)),
                                      _mm512_mullo_epi32(lane, _mm512_set1_epi32(2 << j)));
@@ -401,28 +416,28 @@ FL2_AVX512 static int32_t class_hits_avx512(__m512i shifted, __mmask16 hit, int 
 // One block of count_class, its lanes `valid`: the number whose d counts.
 FL2_AVX512 static inline int32_t class_block_avx512(size_t index, __m512i ch, uint32_t c, int j,
                                                     uint32_t n, int32_t t_hi, int32_t k,
-                                                    __mmask16 valid)
+                                                    __mmask16 valid, uint32_t d_low)
 {
   const __m512i shifted = class_shifted_avx512(index, ch, c);
   const __mmask16 hit =
       _mm512_mask_cmple_epu32_mask(valid, shifted, _mm512_set1_epi32(static_cast<int>(n << j)));
-  return hit == 0 ? 0 : class_hits_avx512(shifted, hit, j, t_hi, k);
+  return hit == 0 ? 0 : class_hits_avx512(shifted, hit, j, t_hi, k, d_low);
 }
 
 FL2_AVX512 static int32_t count_class_avx512(uint32_t n, uint32_t c, int j, int32_t t_hi,
-                                             int32_t t_count)
+                                             int32_t t_count, uint32_t d_low)
 {
   const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
   int32_t count = 0;
   // Blocks start at table indices that are multiples of 16. The lanes before
-  // k = 0 (u0 >= 2^8, so u stays positive) and from k = t_count >= 16 on are
-  // masked off.
+  // k = 0 and from k = t_count >= 16 on are masked off. u is a residue
+  // modulo 2^32 throughout, so it may wrap past 0 (and n - t < 0 is fine).
   int32_t k = -static_cast<int32_t>((u0 >> 1) & 15);
   if (k < 0) {
     const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
     count += class_block_avx512((u >> 1) & 32767,
                                 _mm512_set1_epi32(static_cast<int>(c * (u >> 16) << 16)), c, j, n,
-                                t_hi, k, static_cast<__mmask16>(0xffffu << -k));
+                                t_hi, k, static_cast<__mmask16>(0xffffu << -k), d_low);
     k += 16;
   }
   const int32_t t_step = 2 << j;
@@ -445,12 +460,12 @@ FL2_AVX512 static int32_t count_class_avx512(uint32_t n, uint32_t c, int j, int3
         const __mmask16 hit_a = _mm512_cmple_epu32_mask(a, top);
         const __mmask16 hit_b = _mm512_cmple_epu32_mask(b, top);
         if (_kortestz_mask16_u8(hit_a, hit_b) == 0) [[unlikely]]
-          count += class_hits_avx512(a, hit_a, j, t_hi, k) +
-                   class_hits_avx512(b, hit_b, j, t_hi, k + 16);
+          count += class_hits_avx512(a, hit_a, j, t_hi, k, d_low) +
+                   class_hits_avx512(b, hit_b, j, t_hi, k + 16, d_low);
       }
     }
     if (k < end) {
-      count += class_block_avx512(index, ch, c, j, n, t_hi, k, 0xffff);
+      count += class_block_avx512(index, ch, c, j, n, t_hi, k, 0xffff, d_low);
       k += 16;
     }
   }
@@ -458,7 +473,7 @@ FL2_AVX512 static int32_t count_class_avx512(uint32_t n, uint32_t c, int j, int3
     const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
     count += class_block_avx512((u >> 1) & 32767,
                                 _mm512_set1_epi32(static_cast<int>(c * (u >> 16) << 16)), c, j, n,
-                                t_hi, k, static_cast<__mmask16>((1u << (t_count - k)) - 1));
+                                t_hi, k, static_cast<__mmask16>((1u << (t_count - k)) - 1), d_low);
   }
   return count;
 }
@@ -481,7 +496,7 @@ FL2_AVX2 static inline int32_t sum_avx2(__m256i v)
   return _mm_cvtsi128_si32(_mm_add_epi32(s2, _mm_shuffle_epi32(s2, 0xb1)));
 }
 
-FL2_AVX2 static int32_t count_direct_avx2(uint32_t n, uint32_t limit)
+FL2_AVX2 static int32_t count_direct_avx2(uint32_t n, uint32_t limit, uint32_t o_cap)
 {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i odd = _mm256_add_epi32(_mm256_add_epi32(lane, lane), _mm256_set1_epi32(1));
@@ -489,7 +504,7 @@ FL2_AVX2 static int32_t count_direct_avx2(uint32_t n, uint32_t limit)
   __m256i count = _mm256_setzero_si256();
   const int s_max = std::countr_zero(n * n);
   for (int s = 0; s <= s_max && (limit >> s) != 0; ++s) {
-    const uint32_t o_max = limit >> s;
+    const uint32_t o_max = std::min(limit >> s, o_cap);
     const __m256i step = _mm256_set1_epi32(static_cast<int>(n << (s + 4)));
     // Lane i holds p(2^s * (o + 2i)), starting at o = 1.
     __m256i p =
@@ -528,7 +543,7 @@ FL2_AVX2 static int32_t count_direct_avx2(uint32_t n, uint32_t limit)
 // One block of 8 t of count_class, as class_block_avx512.
 FL2_AVX2 static inline int32_t class_block_avx2(size_t index, __m256i ch, uint32_t c, int j,
                                                 uint32_t reach, int32_t t_hi, int32_t k,
-                                                __m256i valid)
+                                                __m256i valid, uint32_t d_low)
 {
   const __m256i y =
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverses.data() + index));
@@ -542,8 +557,8 @@ FL2_AVX2 static inline int32_t class_block_avx2(size_t index, __m256i ch, uint32
     return 0;
   // The rare lanes with d0 <= reach: d0 > D too, and d0 * t in range.
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  hit = _mm256_andnot_si256(
-      at_most_avx2(shifted, _mm256_set1_epi32(static_cast<int>(direct_limit << j))), hit);
+  hit = _mm256_andnot_si256(at_most_avx2(shifted, _mm256_set1_epi32(static_cast<int>(d_low << j))),
+                            hit);
   const __m256i d = _mm256_srl_epi32(shifted, _mm_cvtsi32_si128(j));
   const __m256i t = _mm256_sub_epi32(_mm256_set1_epi32(t_hi - k * (2 << j)),
                                      _mm256_mullo_epi32(lane, _mm256_set1_epi32(2 << j)));
@@ -556,7 +571,7 @@ FL2_AVX2 static inline int32_t class_block_avx2(size_t index, __m256i ch, uint32
 }
 
 FL2_AVX2 static int32_t count_class_avx2(uint32_t n, uint32_t c, int j, int32_t t_hi,
-                                         int32_t t_count)
+                                         int32_t t_count, uint32_t d_low)
 {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
@@ -565,9 +580,9 @@ FL2_AVX2 static int32_t count_class_avx2(uint32_t n, uint32_t c, int j, int32_t 
   int32_t k = -static_cast<int32_t>((u0 >> 1) & 7);
   if (k < 0) {
     const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    count +=
-        class_block_avx2((u >> 1) & 32767, _mm256_set1_epi32(static_cast<int>(c * (u >> 16) << 16)),
-                         c, j, n, t_hi, k, _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(-k - 1)));
+    count += class_block_avx2((u >> 1) & 32767,
+                              _mm256_set1_epi32(static_cast<int>(c * (u >> 16) << 16)), c, j, n,
+                              t_hi, k, _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(-k - 1)), d_low);
     k += 8;
   }
   const int32_t t_step = 2 << j;
@@ -581,22 +596,23 @@ FL2_AVX2 static int32_t count_class_avx2(uint32_t n, uint32_t c, int j, int32_t 
           reach_of(n, t_hi - k * t_step, t_hi - std::min(k + 255, t_count - 1) * t_step);
 #pragma GCC unroll 2
       for (const int32_t group_end = std::min(end, k + 256); k < group_end; k += 8, index += 8)
-        count += class_block_avx2(index, ch, c, j, reach, t_hi, k, _mm256_set1_epi32(-1));
+        count += class_block_avx2(index, ch, c, j, reach, t_hi, k, _mm256_set1_epi32(-1), d_low);
     }
   }
   if (k < t_count) {
     const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    count += class_block_avx2((u >> 1) & 32767,
-                              _mm256_set1_epi32(static_cast<int>(c * (u >> 16) << 16)), c, j, n,
-                              t_hi, k, _mm256_cmpgt_epi32(_mm256_set1_epi32(t_count - k), lane));
+    count += class_block_avx2(
+        (u >> 1) & 32767, _mm256_set1_epi32(static_cast<int>(c * (u >> 16) << 16)), c, j, n, t_hi,
+        k, _mm256_cmpgt_epi32(_mm256_set1_epi32(t_count - k), lane), d_low);
   }
   return count;
 }
 #endif
 
 // The copies in use, chosen once by choose_copies() at start-up.
-static int32_t (*count_direct)(uint32_t, uint32_t) = count_direct_portable;
-static int32_t (*count_class)(uint32_t, uint32_t, int, int32_t, int32_t) = count_class_portable;
+static int32_t (*count_direct)(uint32_t, uint32_t, uint32_t) = count_direct_portable;
+static int32_t (*count_class)(uint32_t, uint32_t, int, int32_t, int32_t,
+                              uint32_t) = count_class_portable;
 
 static void choose_copies()
 {
@@ -636,7 +652,7 @@ static int32_t count_large_d(uint32_t n)
     const auto t_hi =
         t_max - static_cast<int32_t>((static_cast<uint32_t>(t_max) - n + (1u << j)) & (step - 1));
     const auto t_count = static_cast<int32_t>(static_cast<uint32_t>(t_hi + t_max) / step) + 1;
-    count += count_class(n, c, j, t_hi, t_count);
+    count += count_class(n, c, j, t_hi, t_count, direct_limit);
   }
   if (cz < 8)
     return count;
@@ -664,14 +680,41 @@ static int32_t count_large_d(uint32_t n)
   return count;
 }
 
+// func(n) for D < n < 2^24 with 2^a || n, a <= 3: steps 2 and 3 with the
+// split between them chosen for each power of two (4 of the header).
+// About (2a + 1) * 2^(16 - a) / 16 vector steps.
+static int32_t count_split(uint32_t n, int a)
+{
+  const uint32_t o_cap = direct_limit >> a;
+  int32_t count = count_direct(n, n, o_cap);
+  const uint32_t c = 0u - n * n;
+  for (int s = 0; s <= 2 * a; ++s) {
+    const int j = 2 * a - s;
+    const uint32_t d_low = o_cap << s; // D_s
+    if (d_low >= n)
+      continue;
+    const auto t_max = static_cast<int32_t>((1u << 31) / (d_low + 1)); // T_s
+    const uint32_t step = 2u << j;
+    const auto t_hi =
+        t_max - static_cast<int32_t>((static_cast<uint32_t>(t_max) - n + (1u << j)) & (step - 1));
+    const auto t_count = static_cast<int32_t>(static_cast<uint32_t>(t_hi + t_max) / step) + 1;
+    count += count_class(n, c, j, t_hi, t_count, d_low);
+  }
+  return count;
+}
+
 // func(n) for n > 32767: the vector steps up to 2^24, the candidate loop
 // beyond (never read from a line).
 [[gnu::noinline]] static int32_t count_wrapped(uint32_t n)
 {
   if (n <= direct_limit)
-    return count_direct(n, n);
-  if (n < fast_limit)
-    return count_direct(n, direct_limit) + count_large_d(n);
+    return count_direct(n, n, direct_limit);
+  if (n < fast_limit) {
+    const int a = std::countr_zero(n);
+    if (a <= 3)
+      return count_split(n, a);
+    return count_direct(n, direct_limit, direct_limit) + count_large_d(n);
+  }
 
   uint32_t p = (n + 1) * n;
   int32_t count = 1;

@@ -121,6 +121,16 @@ TEST(Count, SpecialPointsAgainstCandidateLoop)
       if (m > 0)
         ns.push_back(m << k);
   }
+  // n = 2^a times an odd number, a = 1, 2, 3, on either side of each split
+  // 2^(16-a+s) between small and large offsets that lies above 2^16: just
+  // below it the quotient side for s has nothing to count.
+  for (int a = 1; a <= 3; ++a)
+    for (int s = 0; s <= 2 * a; ++s) {
+      const int32_t split = 1 << (16 - a + s);
+      if (split > 65536)
+        for (int32_t m : {-3, -1, 1, 3})
+          ns.push_back(split + m * (1 << a));
+    }
   expect_candidate_loop(ns);
 }
 
