@@ -152,12 +152,17 @@
 //    Pass s has O/2 odd o and class j has about 2*T_s / 2^(j+1) = 2^(15-a)
 //    t: (2a + 1) * 2^(16-a) steps in all, against about 2^17 for any even n
 //    with the one split D = 2^16 (3/4, 5/8 and 7/16 of it for a = 1, 2, 3).
-//    Every j is then at most 2a, so a <= 3 keeps j <= 7; T_s <= 2^18, and
-//    n - t may be negative, which the congruence, read for residues, allows.
+//    For a >= 4 the classes j >= 8 (s < 2a - 7) keep D = 2^16 and the
+//    passes s < 2a - 7 with them: fewer than 2^16 steps for those passes and
+//    T/128 scalar ones for those classes, plus 8 * 2^(16-a) steps for the
+//    others, up to a = 8 (beyond, every s keeps D = 2^16). With
+//    s >= 2a - 7, D_s >= 2^13, so T_s < 2^18; and n - t may be negative,
+//    which the congruence, read for residues, allows.
 //
 // For odd n, steps 2 and 3 take D/32 and T/16 vector steps of 16 lanes, with
-// one multiplication each (and a 16-bit one in step 3); even n take at most
-// twice as many: 1.5, 1.25 and 0.875 times as many for a = 1, 2, 3.
+// one multiplication each (and a 16-bit one in step 3); even n take 1.5,
+// 1.25 and 0.875 times as many for a = 1, 2, 3, 1.5 down to 1.03 times as
+// many for a = 4 to 8, and at most twice as many beyond.
 
 static constexpr uint32_t direct_limit = 1u << 16; // D
 static constexpr int32_t quotient_limit = 32767;   // T = floor(2^31 / (D + 1))
@@ -243,21 +248,23 @@ static uint16_t small_counts[32768];
 // ---------------------------------------------------------------------------
 // Step 2: the portable loop and its vector copies.
 //
-// count_direct(n, limit, o_cap): the number of d = 2^s * o in [1, limit],
-// o odd and o <= o_cap, that divide wrap(n^2 + n*d); exact for o_cap <= 2^16,
-// limit <= n < 2^31. O(min(limit, o_cap) / 32) vector steps for each s with
-// 2^s | n^2: one for odd n.
+// count_direct(n, limit, o_cap, s_begin, s_end): the number of d = 2^s * o
+// in [1, limit], s_begin <= s < s_end, o odd and o <= o_cap, that divide
+// wrap(n^2 + n*d); exact for o_cap <= 2^16, limit <= n < 2^31.
+// O(min(limit, o_cap) / 32) vector steps for each such s with 2^s | n^2:
+// one for odd n.
 
 // 2^(31 - floor(log2 o)) for the odd o of the first block, o = 2i + 1.
 alignas(64) static constexpr uint32_t first_bounds[16] = {
     1u << 31, 1u << 30, 1u << 29, 1u << 29, 1u << 28, 1u << 28, 1u << 28, 1u << 28,
     1u << 27, 1u << 27, 1u << 27, 1u << 27, 1u << 27, 1u << 27, 1u << 27, 1u << 27};
 
-static int32_t count_direct_portable(uint32_t n, uint32_t limit, uint32_t o_cap)
+static int32_t count_direct_portable(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin,
+                                     int s_end)
 {
   int32_t count = 0;
   const int s_max = std::countr_zero(n * n); // 32 when n^2 == 0 (mod 2^32)
-  for (int s = 0; s <= s_max && (limit >> s) != 0; ++s) {
+  for (int s = s_begin; s < s_end && s <= s_max && (limit >> s) != 0; ++s) {
     const uint32_t o_max = std::min(limit >> s, o_cap);
     const uint32_t step = n << (s + 1); // p grows by n * 2^s * 2 from o to o + 2
     for (int k = 0; k < 32 && (1u << k) <= o_max; ++k) {
@@ -323,7 +330,8 @@ static inline uint32_t reach_of(uint32_t n, int32_t t_first, int32_t t_last)
 #if FL2_HAVE_AVX512
 #define FL2_AVX512 __attribute__((target("avx512f,avx512bw")))
 
-FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit, uint32_t o_cap)
+FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit, uint32_t o_cap,
+                                              int s_begin, int s_end)
 {
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i odd = _mm512_add_epi32(_mm512_add_epi32(lane, lane), _mm512_set1_epi32(1));
@@ -332,7 +340,7 @@ FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit, uint32
   __m512i count = _mm512_setzero_si512();
   int32_t rare = 0; // counted from the masks of block pairs
   const int s_max = std::countr_zero(n * n);
-  for (int s = 0; s <= s_max && (limit >> s) != 0; ++s) {
+  for (int s = s_begin; s < s_end && s <= s_max && (limit >> s) != 0; ++s) {
     const uint32_t o_max = std::min(limit >> s, o_cap);
     const __m512i step = _mm512_set1_epi32(static_cast<int>(n << (s + 5)));
     const __m512i step2 = _mm512_add_epi32(step, step);
@@ -496,14 +504,15 @@ FL2_AVX2 static inline int32_t sum_avx2(__m256i v)
   return _mm_cvtsi128_si32(_mm_add_epi32(s2, _mm_shuffle_epi32(s2, 0xb1)));
 }
 
-FL2_AVX2 static int32_t count_direct_avx2(uint32_t n, uint32_t limit, uint32_t o_cap)
+FL2_AVX2 static int32_t count_direct_avx2(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin,
+                                          int s_end)
 {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i odd = _mm256_add_epi32(_mm256_add_epi32(lane, lane), _mm256_set1_epi32(1));
   const __m256i first = _mm256_load_si256(reinterpret_cast<const __m256i*>(first_bounds));
   __m256i count = _mm256_setzero_si256();
   const int s_max = std::countr_zero(n * n);
-  for (int s = 0; s <= s_max && (limit >> s) != 0; ++s) {
+  for (int s = s_begin; s < s_end && s <= s_max && (limit >> s) != 0; ++s) {
     const uint32_t o_max = std::min(limit >> s, o_cap);
     const __m256i step = _mm256_set1_epi32(static_cast<int>(n << (s + 4)));
     // Lane i holds p(2^s * (o + 2i)), starting at o = 1.
@@ -610,7 +619,7 @@ FL2_AVX2 static int32_t count_class_avx2(uint32_t n, uint32_t c, int j, int32_t 
 #endif
 
 // The copies in use, chosen once by choose_copies() at start-up.
-static int32_t (*count_direct)(uint32_t, uint32_t, uint32_t) = count_direct_portable;
+static int32_t (*count_direct)(uint32_t, uint32_t, uint32_t, int, int) = count_direct_portable;
 static int32_t (*count_class)(uint32_t, uint32_t, int, int32_t, int32_t,
                               uint32_t) = count_class_portable;
 
@@ -635,28 +644,13 @@ static void choose_copies()
 #endif
 }
 
-// Number of d in (D, n] that divide wrap(n^2 + n*d), for D < n < 2^24.
-// O(T / 16) vector steps, twice that for even n.
-static int32_t count_large_d(uint32_t n)
+// The number of d in (D, n] with d*t = wrap(n^2 + n*d) for the t with
+// 2^8 | n - t and |t| <= T, for D < n < 2^24, c = -n^2 mod 2^32 and cz the
+// largest j <= 31 with 2^j | c. T/256 steps, each with a division.
+static int32_t count_deep_classes(uint32_t n, uint32_t c, int cz)
 {
   constexpr int32_t t_max = quotient_limit;
-  const uint32_t c = 0u - n * n;
-  // Largest j <= 31 with 2^j | c; every j compared with it is at most 31.
-  const int cz = c == 0 ? 31 : std::countr_zero(c);
   int32_t count = 0;
-
-  // n - t = 2^j * odd with j <= 7: one candidate each. The largest such
-  // t <= T is T - r, r = (T - n + 2^j) mod 2^(j+1).
-  for (int j = 0; j <= 7 && j <= cz; ++j) {
-    const uint32_t step = 2u << j;
-    const auto t_hi =
-        t_max - static_cast<int32_t>((static_cast<uint32_t>(t_max) - n + (1u << j)) & (step - 1));
-    const auto t_count = static_cast<int32_t>(static_cast<uint32_t>(t_hi + t_max) / step) + 1;
-    count += count_class(n, c, j, t_hi, t_count, direct_limit);
-  }
-  if (cz < 8)
-    return count;
-
   // n - t a multiple of 256: a residue class of d, counted in O(1).
   constexpr auto lo = static_cast<int64_t>(direct_limit);
   const int32_t t0 = -t_max + static_cast<int32_t>((n + static_cast<uint32_t>(t_max)) & 255u);
@@ -680,16 +674,46 @@ static int32_t count_large_d(uint32_t n)
   return count;
 }
 
-// func(n) for D < n < 2^24 with 2^a || n, a <= 3: steps 2 and 3 with the
-// split between them chosen for each power of two (4 of the header).
-// About (2a + 1) * 2^(16 - a) / 16 vector steps.
+// Number of d in (D, n] that divide wrap(n^2 + n*d), for D < n < 2^24.
+// O(T / 16) vector steps, twice that for even n.
+static int32_t count_large_d(uint32_t n)
+{
+  constexpr int32_t t_max = quotient_limit;
+  const uint32_t c = 0u - n * n;
+  // Largest j <= 31 with 2^j | c; every j compared with it is at most 31.
+  const int cz = c == 0 ? 31 : std::countr_zero(c);
+  int32_t count = 0;
+
+  // n - t = 2^j * odd with j <= 7: one candidate each. The largest such
+  // t <= T is T - r, r = (T - n + 2^j) mod 2^(j+1).
+  for (int j = 0; j <= 7 && j <= cz; ++j) {
+    const uint32_t step = 2u << j;
+    const auto t_hi =
+        t_max - static_cast<int32_t>((static_cast<uint32_t>(t_max) - n + (1u << j)) & (step - 1));
+    const auto t_count = static_cast<int32_t>(static_cast<uint32_t>(t_hi + t_max) / step) + 1;
+    count += count_class(n, c, j, t_hi, t_count, direct_limit);
+  }
+  if (cz >= 8)
+    count += count_deep_classes(n, c, cz);
+  return count;
+}
+
+// func(n) for D < n < 2^24 with 2^a || n, a <= 8: steps 2 and 3 with the
+// split between them chosen for each power of two (4 of the header), except
+// for the classes j >= 8, which keep D = 2^16. About min(2a + 1, 8) *
+// 2^(16 - a) / 16 vector steps, and for a >= 4 up to 2^16 / 16 more and
+// 2^8 scalar ones.
 static int32_t count_split(uint32_t n, int a)
 {
-  const uint32_t o_cap = direct_limit >> a;
-  int32_t count = count_direct(n, n, o_cap);
+  const int cz = 2 * a;                     // 2^cz || c
+  const int s_deep = std::max(0, cz - 7);   // the passes s < s_deep pair with j >= 8
+  const uint32_t o_cap = direct_limit >> a; // O
   const uint32_t c = 0u - n * n;
-  for (int s = 0; s <= 2 * a; ++s) {
-    const int j = 2 * a - s;
+  int32_t count = count_direct(n, n, o_cap, s_deep, cz + 1);
+  if (s_deep > 0)
+    count += count_direct(n, direct_limit, direct_limit, 0, s_deep) + count_deep_classes(n, c, cz);
+  for (int s = s_deep; s <= cz; ++s) {
+    const int j = cz - s;
     const uint32_t d_low = o_cap << s; // D_s
     if (d_low >= n)
       continue;
@@ -708,12 +732,12 @@ static int32_t count_split(uint32_t n, int a)
 [[gnu::noinline]] static int32_t count_wrapped(uint32_t n)
 {
   if (n <= direct_limit)
-    return count_direct(n, n, direct_limit);
+    return count_direct(n, n, direct_limit, 0, 33);
   if (n < fast_limit) {
     const int a = std::countr_zero(n);
-    if (a <= 3)
+    if (a <= 8)
       return count_split(n, a);
-    return count_direct(n, direct_limit, direct_limit) + count_large_d(n);
+    return count_direct(n, direct_limit, direct_limit, 0, 33) + count_large_d(n);
   }
 
   uint32_t p = (n + 1) * n;

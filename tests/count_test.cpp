@@ -4,6 +4,7 @@
 #include "oracle.hpp"
 #include "run.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
@@ -121,11 +122,11 @@ TEST(Count, SpecialPointsAgainstCandidateLoop)
       if (m > 0)
         ns.push_back(m << k);
   }
-  // n = 2^a times an odd number, a = 1, 2, 3, on either side of each split
-  // 2^(16-a+s) between small and large offsets that lies above 2^16: just
-  // below it the quotient side for s has nothing to count.
-  for (int a = 1; a <= 3; ++a)
-    for (int s = 0; s <= 2 * a; ++s) {
+  // n = 2^a times an odd number, a = 1 to 9, on either side of each split
+  // 2^(16-a+s) between small and large offsets that lies above 2^16 (and
+  // below 2^24): just below it the quotient side for s has nothing to count.
+  for (int a = 1; a <= 9; ++a)
+    for (int s = std::max(0, 2 * a - 7); s <= 2 * a && 16 - a + s < 24; ++s) {
       const int32_t split = 1 << (16 - a + s);
       if (split > 65536)
         for (int32_t m : {-3, -1, 1, 3})
