@@ -317,7 +317,7 @@ static int32_t count_class_portable(uint32_t n, uint32_t c, int j, int32_t t_hi,
 // [t_last, t_first]: a lane counts only if d0 <= 2^31 / |t|, and |t| >= m
 // for them all, so d0 <= min(n, 2^31 / m) <= min(n, 2^clz(m)) for m >= 1.
 // The vector loops test d0 <= reach instead of d0 <= n, which lets through
-// one block in 28 for n near 10^7, at places no branch predictor can
+// one block in 37 for n near 10^7, at places no branch predictor can
 // foresee, and with this bound about one in a thousand.
 static inline uint32_t reach_of(uint32_t n, int32_t t_first, int32_t t_last)
 {
@@ -404,7 +404,7 @@ FL2_AVX512 static inline __m512i class_shifted_avx512(size_t index, __m512i ch, 
 }
 
 // The rare lanes of such a block, `hit`, with d0 <= n, where lane i has
-// t = t_hi - (k + i) * 2^(j+1): how many have d0 > D too, and d0 * t in
+// t = t_hi - (k + i) * 2^(j+1): how many have d0 > d_low too, and d0 * t in
 // range.
 FL2_AVX512 static int32_t class_hits_avx512(__m512i shifted, __mmask16 hit, int j, int32_t t_hi,
                                             int32_t k, uint32_t d_low)
@@ -564,7 +564,7 @@ FL2_AVX2 static inline int32_t class_block_avx2(size_t index, __m256i ch, uint32
       valid, at_most_avx2(shifted, _mm256_set1_epi32(static_cast<int>(reach << j))));
   if (_mm256_testz_si256(hit, hit)) [[likely]]
     return 0;
-  // The rare lanes with d0 <= reach: d0 > D too, and d0 * t in range.
+  // The rare lanes with d0 <= reach: d0 > d_low too, and d0 * t in range.
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   hit = _mm256_andnot_si256(at_most_avx2(shifted, _mm256_set1_epi32(static_cast<int>(d_low << j))),
                             hit);
@@ -1025,7 +1025,7 @@ static bool flush_due()
 // Bytes kept free in the output buffer before each 64-byte chunk of input:
 // a chunk ends at most 64 lines, and an answer takes at most 8 bytes, as
 // func(n) <= n <= 9999999 (the number field has at most seven characters).
-static constexpr size_t out_reserve = 64 * 8;
+static constexpr size_t out_reserve = size_t{64} * 8;
 
 // Answers the line of len characters at s (s[len] a newline or a NUL, s[0..9]
 // readable) into the output buffer after its first `pending` bytes; returns
