@@ -674,25 +674,30 @@ static int32_t count_deep_classes(uint32_t n, uint32_t c, int cz)
   return count;
 }
 
+// count_class over the whole class j: every t with n - t = 2^j * odd and
+// |t| <= T' = floor(2^31 / (d_low + 1)), for the d in (d_low, n]. The
+// largest such t is T' - r, r = (T' - n + 2^j) mod 2^(j+1).
+static int32_t count_whole_class(uint32_t n, uint32_t c, int j, uint32_t d_low)
+{
+  const auto t_max = static_cast<int32_t>((1u << 31) / (d_low + 1));
+  const uint32_t step = 2u << j;
+  const auto t_hi =
+      t_max - static_cast<int32_t>((static_cast<uint32_t>(t_max) - n + (1u << j)) & (step - 1));
+  const auto t_count = static_cast<int32_t>(static_cast<uint32_t>(t_hi + t_max) / step) + 1;
+  return count_class(n, c, j, t_hi, t_count, d_low);
+}
+
 // Number of d in (D, n] that divide wrap(n^2 + n*d), for D < n < 2^24.
 // O(T / 16) vector steps, twice that for even n.
 static int32_t count_large_d(uint32_t n)
 {
-  constexpr int32_t t_max = quotient_limit;
   const uint32_t c = 0u - n * n;
   // Largest j <= 31 with 2^j | c; every j compared with it is at most 31.
   const int cz = c == 0 ? 31 : std::countr_zero(c);
   int32_t count = 0;
-
-  // n - t = 2^j * odd with j <= 7: one candidate each. The largest such
-  // t <= T is T - r, r = (T - n + 2^j) mod 2^(j+1).
-  for (int j = 0; j <= 7 && j <= cz; ++j) {
-    const uint32_t step = 2u << j;
-    const auto t_hi =
-        t_max - static_cast<int32_t>((static_cast<uint32_t>(t_max) - n + (1u << j)) & (step - 1));
-    const auto t_count = static_cast<int32_t>(static_cast<uint32_t>(t_hi + t_max) / step) + 1;
-    count += count_class(n, c, j, t_hi, t_count, direct_limit);
-  }
+  // n - t = 2^j * odd with j <= 7: one candidate each.
+  for (int j = 0; j <= 7 && j <= cz; ++j)
+    count += count_whole_class(n, c, j, direct_limit);
   if (cz >= 8)
     count += count_deep_classes(n, c, cz);
   return count;
@@ -713,16 +718,9 @@ static int32_t count_split(uint32_t n, int a)
   if (s_deep > 0)
     count += count_direct(n, direct_limit, direct_limit, 0, s_deep) + count_deep_classes(n, c, cz);
   for (int s = s_deep; s <= cz; ++s) {
-    const int j = cz - s;
     const uint32_t d_low = o_cap << s; // D_s
-    if (d_low >= n)
-      continue;
-    const auto t_max = static_cast<int32_t>((1u << 31) / (d_low + 1)); // T_s
-    const uint32_t step = 2u << j;
-    const auto t_hi =
-        t_max - static_cast<int32_t>((static_cast<uint32_t>(t_max) - n + (1u << j)) & (step - 1));
-    const auto t_count = static_cast<int32_t>(static_cast<uint32_t>(t_hi + t_max) / step) + 1;
-    count += count_class(n, c, j, t_hi, t_count, d_low);
+    if (d_low < n)
+      count += count_whole_class(n, c, cz - s, d_low);
   }
   return count;
 }
