@@ -967,37 +967,47 @@ static int read_line_slow(char (&line)[10])
   return static_cast<int32_t>(std::strtol(field + 2, nullptr, 10));
 }
 
-// The answers below 1000 as text, four bytes each (digits, newline,
-// padding), and their lengths.
+// The answers below 1000 as text, one load each: the low 32 bits of an entry,
+// stored in the machine's byte order, are the digits, a newline and padding;
+// the high 32 bits are the length.
 static constexpr auto short_answers = [] {
-  std::array<char, 4000> a{};
-  for (size_t v = 0; v < 1000; ++v) {
-    char* p = a.data() + 4 * v;
+  std::array<uint64_t, 1000> a{};
+  for (uint64_t v = 0; v < 1000; ++v) {
+    char text[4] = {};
+    size_t len = 0;
     if (v >= 100)
-      *p++ = static_cast<char>('0' + v / 100);
+      text[len++] = static_cast<char>('0' + v / 100);
     if (v >= 10)
-      *p++ = static_cast<char>('0' + v / 10 % 10);
-    *p++ = static_cast<char>('0' + v % 10);
-    *p = '\n';
+      text[len++] = static_cast<char>('0' + v / 10 % 10);
+    text[len++] = static_cast<char>('0' + v % 10);
+    text[len++] = '\n';
+    uint64_t word = 0;
+    for (size_t i = 0; i < 4; ++i) {
+      const size_t at = std::endian::native == std::endian::little ? i : 3 - i;
+      word |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * at);
+    }
+    a[v] = word | uint64_t{len} << 32;
   }
   return a;
 }();
-static constexpr auto short_lengths = [] {
-  std::array<uint8_t, 1000> a{};
-  for (size_t v = 0; v < 1000; ++v)
-    a[v] = static_cast<uint8_t>(v < 10 ? 2 : v < 100 ? 3 : 4);
-  return a;
-}();
+
+// Writes the answer v < 1000 at out, which has room for four bytes; returns
+// its length.
+[[gnu::always_inline]] static inline size_t put_short(size_t v, char* out)
+{
+  const uint64_t entry = short_answers[v];
+  const auto text = static_cast<uint32_t>(entry);
+  memcpy(out, &text, 4);
+  return static_cast<size_t>(entry >> 32);
+}
 
 // Writes the decimal digits of v >= 0 and a newline at out, which has room
 // for them and four bytes more; returns how many bytes that is.
 [[gnu::always_inline]] static inline size_t put_count(int32_t v, char* out)
 {
   auto u = static_cast<uint32_t>(v);
-  if (u < 1000) [[likely]] {
-    memcpy(out, short_answers.data() + size_t{4} * u, 4);
-    return short_lengths[u];
-  }
+  if (u < 1000) [[likely]]
+    return put_short(u, out);
   char digits[12];
   char* p = digits + sizeof digits;
   *--p = '\n';
@@ -1034,8 +1044,7 @@ static constexpr size_t out_reserve = size_t{64} * 8;
   const int32_t n = parse_field(s, len);
   if (static_cast<uint32_t>(n) - 1 < 32767) [[likely]] {
     const auto v = static_cast<size_t>(func(n)); // at most 473, for n = 27720
-    memcpy(out_buf + pending, short_answers.data() + 4 * v, 4);
-    return pending + short_lengths[v];
+    return pending + put_short(v, out_buf + pending);
   }
   big |= n > 32767;
   return pending + put_count(func(n), out_buf + pending);
