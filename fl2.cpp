@@ -767,6 +767,39 @@ static int32_t count_split(uint32_t n, int a)
 }
 
 // ---------------------------------------------------------------------------
+// The answer table
+//
+// A line's number field has at most seven characters, so the only n with a
+// non-zero answer are 1..9999999. A build with the table (FL2_ANSWER_TABLE)
+// has them all as constant data, computed by the build with this program
+// built without it: byte n is func(n) when that is below 255 and 255 when it
+// is not (770 n, the largest answer being 32769), and those few are computed.
+// The table is part of the program's read-only image, shared between every
+// process that runs it, and is paged in from the page cache as it is touched;
+// nothing is opened or read at run time.
+
+static constexpr uint32_t table_n = 10000000; // entries, n = 0..9999999
+static constexpr unsigned table_escape = 255; // "compute this one"
+
+#ifndef FL2_ANSWER_TABLE
+#define FL2_ANSWER_TABLE 0
+#endif
+#if FL2_ANSWER_TABLE
+extern "C" [[gnu::visibility("hidden")]] const unsigned char fl2_answers[table_n];
+// Page-aligned, so that the table spans as few pages as it can; .incbin
+// takes exactly table_n bytes and fails the build on a shorter file.
+asm(".pushsection .rodata.fl2_answers, \"a\"\n"
+    ".balign 4096\n"
+    ".globl fl2_answers\n"
+    ".hidden fl2_answers\n"
+    ".type fl2_answers, %object\n"
+    ".size fl2_answers, 10000000\n"
+    "fl2_answers:\n"
+    ".incbin \"" FL2_ANSWER_TABLE_FILE "\", 0, 10000000\n"
+    ".popsection\n");
+#endif
+
+// ---------------------------------------------------------------------------
 // Input and output
 //
 // Answers are gathered in a buffer and written in large pieces, but never held
@@ -1030,24 +1063,48 @@ static bool flush_due()
   return ns >= 1000000;
 }
 
-// Bytes kept free in the output buffer before each 64-byte chunk of input:
-// a chunk ends at most 64 lines, and an answer takes at most 8 bytes, as
-// func(n) <= n <= 9999999 (the number field has at most seven characters).
-static constexpr size_t out_reserve = size_t{64} * 8;
+// Lines taken at once by the line loop: those ending in up to 16 chunks of
+// 64 bytes, at most 64 lines per chunk.
+static constexpr size_t batch_chunks = 16;
+static constexpr size_t batch_lines = batch_chunks * 64;
 
-// Answers the line of len characters at s (s[len] a newline or a NUL, s[0..9]
-// readable) into the output buffer after its first `pending` bytes; returns
-// the new count of pending bytes. Sets `big` when the line took real work.
-[[gnu::always_inline]] static inline size_t answer(const char* s, size_t len, size_t pending,
-                                                   bool& big)
+// Bytes kept free in the output buffer before each batch: an answer takes at
+// most 8 bytes, as func(n) <= n <= 9999999 (the number field has at most
+// seven characters), and put_short writes 4 bytes whatever the answer.
+static constexpr size_t out_reserve = batch_lines * 8;
+
+// Writes the answer for n into the output buffer after its first `pending`
+// bytes; returns the new count of pending bytes. Sets `big` when the answer
+// took real work.
+[[gnu::always_inline]] static inline size_t answer(int32_t n, size_t pending, bool& big)
 {
-  const int32_t n = parse_field(s, len);
+#if FL2_ANSWER_TABLE
+  const auto u = static_cast<uint32_t>(n);
+  if (u < table_n) [[likely]] {
+    const unsigned v = fl2_answers[u];
+    if (v != table_escape) [[likely]]
+      return pending + put_short(v, out_buf + pending);
+    big = true;
+  }
+#else
   if (static_cast<uint32_t>(n) - 1 < 32767) [[likely]] {
     const auto v = static_cast<size_t>(func(n)); // at most 473, for n = 27720
     return pending + put_short(v, out_buf + pending);
   }
   big |= n > 32767;
+#endif
   return pending + put_count(func(n), out_buf + pending);
+}
+
+// Starts fetching what answer(n) will read, so that the fetches of many lines
+// overlap instead of each line waiting for its own.
+[[gnu::always_inline]] static inline void fetch_ahead(int32_t n)
+{
+#if FL2_ANSWER_TABLE
+  __builtin_prefetch(fl2_answers + std::min(static_cast<uint32_t>(n), table_n - 1));
+#else
+  (void)n;
+#endif
 }
 
 int main()
@@ -1059,9 +1116,9 @@ int main()
   // all ten bytes.
   char line[10] = {};
   size_t pending = 0;
-  // The clock is looked at after every chunk or line that held a line of
+  // The clock is looked at after every batch or line that held a line of
   // real work, else after every eighth: reading it costs as much as a few
-  // small lines, and eight chunks of them take a few microseconds.
+  // small lines, and eight batches of them take a few microseconds.
   bool big = false;
   unsigned since_clock = 0;
   const auto after_work = [&] {
@@ -1077,22 +1134,41 @@ int main()
     }
   };
 
+  int32_t ns[batch_lines];
   for (;;) {
-    // Lines in whole 64-byte chunks of the buffer: all newlines of a chunk
-    // are found at once, so that finding a line does not wait for the line
-    // before it. A line longer than nine characters ends the run.
+    // Lines in whole 64-byte chunks of the buffer, a batch at a time: all
+    // newlines of a chunk are found at once, so that finding a line does not
+    // wait for the line before it, and every line of the batch is read, and
+    // its answer's fetch started, before the first is answered. A line longer
+    // than nine characters ends the run.
     size_t start = in_pos;
-    for (size_t base = start; in_end - base >= 64 && base - start < 10; base += 64) {
+    size_t count = 0;
+    bool overlong = false;
+    for (size_t base = start, chunks = 0;
+         chunks < batch_chunks && in_end - base >= 64 && base - start < 10; base += 64, ++chunks) {
       for (uint64_t bits = newlines_in_64(in_buf + base); bits != 0; bits &= bits - 1) {
         const size_t end = base + static_cast<size_t>(std::countr_zero(bits));
-        if (end - start > 9) [[unlikely]]
-          goto done;
-        pending = answer(in_buf + start, end - start, pending, big);
+        if (end - start > 9) [[unlikely]] {
+          overlong = true;
+          break;
+        }
+        const int32_t n = parse_field(in_buf + start, end - start);
+        fetch_ahead(n);
+        ns[count++] = n;
         start = end + 1;
       }
-      after_work();
+      if (overlong)
+        break;
     }
+    for (size_t i = 0; i < count; ++i)
+      pending = answer(ns[i], pending, big);
+    if (overlong)
+      break;
     in_pos = start;
+    if (count != 0) {
+      after_work();
+      continue;
+    }
 
     // One line at a time near the end of the buffer: whole, or gathered
     // across refills.
@@ -1112,10 +1188,9 @@ int main()
       s = line;
       len = static_cast<size_t>(l);
     }
-    pending = answer(s, len, pending, big);
+    pending = answer(parse_field(s, len), pending, big);
     after_work();
   }
-done:
   flush_out(pending);
   return 0;
 }

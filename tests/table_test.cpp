@@ -1,0 +1,173 @@
+// fl2 built with its answer table, over the whole domain: every n that a line
+// can carry, answered as the computing fl2 answered it when the build made the
+// table, the few n that the table leaves to computing checked against the
+// candidate loop, and the memory the table costs.
+
+#include "oracle.hpp"
+#include "run.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <random>
+
+#ifndef FL2_ANSWER_TABLE_FILE
+#error "FL2_ANSWER_TABLE_FILE must name the table built into FL2_BINARY"
+#endif
+
+using namespace fl2test;
+
+namespace {
+
+constexpr int32_t n_max = 9999999;
+constexpr unsigned char escape = 255;
+
+// The table as the build made it: byte n is the computing fl2's answer for n,
+// or 255 where that is 255 or more.
+const std::vector<unsigned char>& table()
+{
+  static const std::vector<unsigned char> t = [] {
+    std::ifstream f(FL2_ANSWER_TABLE_FILE, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
+  }();
+  return t;
+}
+
+std::vector<int32_t> escaped_ns()
+{
+  std::vector<int32_t> ns;
+  for (int32_t n = 1; n <= n_max; ++n)
+    if (table()[static_cast<size_t>(n)] == escape)
+      ns.push_back(n);
+  return ns;
+}
+
+// One run of fl2 over the given n, one line each; the answers in order.
+std::vector<int32_t> answers(const std::vector<int32_t>& ns)
+{
+  std::string in;
+  in.reserve(ns.size() * 10);
+  for (const int32_t n : ns) {
+    in += "ab";
+    in += std::to_string(n);
+    in += '\n';
+  }
+  const Result r = run(in);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.exited0()) << r.status;
+  std::vector<int32_t> got;
+  got.reserve(ns.size());
+  const char* p = r.out.c_str();
+  for (char* end; *p != '\0'; p = end + 1) {
+    got.push_back(static_cast<int32_t>(std::strtol(p, &end, 10)));
+    if (*end != '\n')
+      break;
+  }
+  EXPECT_EQ(got.size(), ns.size()) << "one answer per line";
+  got.resize(ns.size(), -1);
+  return got;
+}
+
+TEST(Table, HasEveryAnswer)
+{
+  ASSERT_EQ(table().size(), size_t{10000000}) << FL2_ANSWER_TABLE_FILE;
+  EXPECT_EQ(table()[0], 0);
+  // Every answer for n >= 1 is at least 1, and the table's escapes are rare.
+  EXPECT_EQ(std::count(table().begin() + 1, table().end(), 0), 0);
+  EXPECT_LT(escaped_ns().size(), 10000u);
+}
+
+// Every n from -999999 to 9999999 in one run: the negative end answers 0,
+// every other n what the table holds, and an escaped n at least 255.
+TEST(Table, EveryNAsComputed)
+{
+  ASSERT_EQ(table().size(), size_t{10000000});
+  std::vector<int32_t> ns;
+  ns.reserve(11000000);
+  for (int32_t n = -999999; n <= n_max; ++n)
+    ns.push_back(n);
+  const auto got = answers(ns);
+  for (size_t i = 0; i < ns.size(); ++i) {
+    const int32_t n = ns[i];
+    const int32_t entry = n <= 0 ? 0 : table()[static_cast<size_t>(n)];
+    const bool right = entry == escape ? got[i] >= 255 : got[i] == entry;
+    if (!right) {
+      ADD_FAILURE() << "first difference at n = " << n << ": fl2 " << got[i] << ", table " << entry
+                    << (entry == escape ? " (computed, so at least 255)" : "");
+      return;
+    }
+  }
+}
+
+// The n that the table leaves to computing, each against the candidate loop,
+// alone and among lines that the table answers.
+TEST(Table, EscapesAgainstCandidateLoop)
+{
+  const auto escaped = escaped_ns();
+  ASSERT_FALSE(escaped.empty());
+  std::vector<int32_t> ns;
+  for (const int32_t n : escaped) {
+    ns.push_back(n);
+    ns.push_back(n - 1);
+  }
+  const auto got = answers(ns);
+  for (size_t i = 0; i < ns.size(); i += 2) {
+    const int32_t want = candidate_count(ns[i]);
+    if (got[i] != want) {
+      ADD_FAILURE() << "first difference at n = " << ns[i] << ": fl2 " << got[i]
+                    << ", candidate loop " << want;
+      return;
+    }
+  }
+}
+
+// fl2's own peak resident set after answering every line of `in`, read while
+// it waits for more input: the rusage of a child that the test spawned also
+// counts the test's own memory, which the child shared until its exec.
+long peak_kib(const std::string& in, size_t lines)
+{
+  Child c = spawn({});
+  std::string out;
+  size_t sent = 0;
+  while (static_cast<size_t>(std::count(out.begin(), out.end(), '\n')) < lines) {
+    pollfd p[2] = {{sent < in.size() ? c.in : -1, POLLOUT, 0}, {c.out, POLLIN, 0}};
+    if (poll(p, 2, 60000) <= 0)
+      break;
+    if (p[0].revents != 0) {
+      const ssize_t w = write(c.in, in.data() + sent, std::min<size_t>(in.size() - sent, 1 << 16));
+      if (w > 0)
+        sent += static_cast<size_t>(w);
+    }
+    if (p[1].revents != 0 && !drain(c.out, out))
+      break;
+  }
+  long kib = -1;
+  std::ifstream status("/proc/" + std::to_string(c.pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0)
+      kib = std::strtol(line.c_str() + 6, nullptr, 10);
+  const Result r = finish(c, "", std::chrono::seconds(60));
+  EXPECT_TRUE(r.exited0());
+  return kib;
+}
+
+// The table is paged in as it is touched: 10 MB at most, whatever the length
+// of the input.
+TEST(Table, MemoryStaysBounded)
+{
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int32_t> any(1, n_max);
+  std::string in;
+  for (int i = 0; i < 2'000'000; ++i)
+    in += "ab" + std::to_string(any(rng)) + "\n";
+  const long big = peak_kib(in, 2'000'000);
+  const long some = peak_kib(in.substr(0, in.find('\n', in.size() / 10) + 1), 200'000);
+  ASSERT_GT(big, 0);
+  ASSERT_GT(some, 0);
+  EXPECT_LE(big, 16 * 1024) << "peak memory over 16 MiB";
+  EXPECT_LE(big, some + 256) << "peak memory grew with the input: " << some
+                             << " KiB on 200,000 lines, " << big << " KiB on 2,000,000";
+}
+
+} // namespace

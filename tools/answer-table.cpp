@@ -1,0 +1,203 @@
+// answer-table: runs the computing fl2 over every n from 1 to 9999999 on all
+// cores and writes the answers as the table that the build puts inside fl2.
+//
+//   answer-table FL2 OUT [JOBS]
+//
+// OUT gets 10,000,000 bytes: byte n is the answer for n when it is below
+// 255, and 255 when it is not (770 n, answered by computing); byte 0, for
+// n = 0, is 0. JOBS copies of FL2 (default: one per core) each take blocks of
+// 4096 n in turn, fed through fl2's own interface, lines "ab<n>"; a block of
+// input (at most 40,960 bytes) fits in a pipe, so each copy is handed a whole
+// block and then read until it has answered all of it. Progress, in per cent
+// of n done and seconds so far, goes to stdout. Any fault (a copy that dies,
+// an answer that is not a number or is out of range, too few answers) fails
+// the run with a message and status 1, and OUT is only written whole.
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr long n_max = 9999999;
+constexpr long block = 4096;
+constexpr long blocks = (n_max + block) / block; // blocks of n = 0.. (n = 0 skipped)
+constexpr unsigned char escape = 255;
+
+std::vector<unsigned char> table(n_max + 1);
+std::atomic<long> next_block{0};
+std::atomic<long> done_n{0};
+std::atomic<bool> failed{false};
+std::mutex say_lock;
+
+void fail(const std::string& what)
+{
+  const std::lock_guard<std::mutex> hold(say_lock);
+  if (!failed.exchange(true))
+    (void)fprintf(stderr, "answer-table: %s\n", what.c_str());
+}
+
+bool write_all(int fd, const std::string& s)
+{
+  size_t sent = 0;
+  while (sent < s.size()) {
+    const ssize_t w = write(fd, s.data() + sent, s.size() - sent);
+    if (w > 0)
+      sent += static_cast<size_t>(w);
+    else if (!(w < 0 && errno == EINTR))
+      return false;
+  }
+  return true;
+}
+
+// One copy of fl2, fed block after block until none is left.
+void worker(const char* fl2)
+{
+  int to[2];
+  int from[2];
+  if (pipe2(to, O_CLOEXEC) != 0 || pipe2(from, O_CLOEXEC) != 0) {
+    fail(std::string("pipe: ") + strerror(errno));
+    return;
+  }
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, to[0], 0);
+  posix_spawn_file_actions_adddup2(&fa, from[1], 1);
+  char* argv[] = {const_cast<char*>(fl2), nullptr};
+  pid_t pid;
+  const int rc = posix_spawn(&pid, fl2, &fa, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(to[0]);
+  close(from[1]);
+  if (rc != 0) {
+    fail(std::string("cannot run ") + fl2 + ": " + strerror(rc));
+    close(to[1]);
+    close(from[0]);
+    return;
+  }
+
+  std::string in;
+  std::string out;
+  char buf[1 << 16];
+  for (long b; !failed && (b = next_block++) < blocks;) {
+    const long first = std::max(1L, b * block);
+    const long last = std::min(n_max, b * block + block - 1);
+    in.clear();
+    for (long n = first; n <= last; ++n)
+      in += "ab" + std::to_string(n) + '\n';
+    if (!write_all(to[1], in)) {
+      fail("the computing fl2 stopped reading");
+      break;
+    }
+    // Read until every line of the block has its answer.
+    out.clear();
+    long answers = 0;
+    while (answers < last - first + 1) {
+      const ssize_t r = read(from[0], buf, sizeof buf);
+      if (r < 0 && errno == EINTR)
+        continue;
+      if (r <= 0) {
+        fail("the computing fl2 ended before answering n = " + std::to_string(first + answers));
+        break;
+      }
+      for (ssize_t i = 0; i < r; ++i)
+        answers += buf[i] == '\n';
+      out.append(buf, static_cast<size_t>(r));
+    }
+    if (failed)
+      break;
+    const char* p = out.c_str();
+    for (long n = first; n <= last; ++n) {
+      char* end;
+      errno = 0;
+      const long v = strtol(p, &end, 10);
+      // Every answer for n >= 1 lies in [1, n].
+      if (end == p || *end != '\n' || errno != 0 || v < 1 || v > n) {
+        fail("answer for n = " + std::to_string(n) + " is not a count in [1, n]");
+        break;
+      }
+      table[static_cast<size_t>(n)] = v < escape ? static_cast<unsigned char>(v) : escape;
+      p = end + 1;
+    }
+    if (*p != '\0')
+      fail("more answers than lines");
+    done_n += last - first + 1;
+  }
+  close(to[1]);
+  close(from[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!failed && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+    fail("the computing fl2 did not exit with status 0");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc < 3 || argc > 4) {
+    (void)fprintf(stderr, "usage: answer-table FL2 OUT [JOBS]\n");
+    return 2;
+  }
+  (void)signal(SIGPIPE, SIG_IGN);
+  long jobs = argc == 4 ? strtol(argv[3], nullptr, 10) : 0;
+  if (jobs <= 0)
+    jobs = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
+
+  const auto t0 = std::chrono::steady_clock::now();
+  const auto seconds = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  printf("answer table: computing the answers for n = 1..%ld with %ld copies of %s\n", n_max, jobs,
+         argv[1]);
+  (void)fflush(stdout);
+  std::vector<std::thread> workers;
+  for (long i = 0; i < jobs; ++i)
+    workers.emplace_back(worker, argv[1]);
+  // Progress in steps of 10 per cent.
+  for (long shown = 0; shown < 100 && !failed;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const long pct = done_n * 100 / n_max;
+    if (pct >= shown + 10) {
+      shown = pct / 10 * 10;
+      printf("answer table: %3ld%% done, %.1f s\n", shown, seconds());
+      (void)fflush(stdout);
+    }
+  }
+  for (auto& w : workers)
+    w.join();
+  if (failed)
+    return 1;
+  if (done_n != n_max) {
+    fail("only " + std::to_string(done_n) + " answers");
+    return 1;
+  }
+
+  // Written under a temporary name and renamed, so that OUT is whole or absent.
+  const std::string tmp = std::string(argv[2]) + ".tmp";
+  FILE* f = fopen(tmp.c_str(), "wb");
+  if (f == nullptr || fwrite(table.data(), 1, table.size(), f) != table.size() || fclose(f) != 0 ||
+      rename(tmp.c_str(), argv[2]) != 0) {
+    fail(tmp + ": " + strerror(errno));
+    return 1;
+  }
+  long escapes = 0;
+  for (const unsigned char v : table)
+    escapes += v == escape;
+  printf("answer table: done in %.1f s; %ld n answered by computing\n", seconds(), escapes);
+  return 0;
+}
