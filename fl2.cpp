@@ -797,6 +797,27 @@ asm(".pushsection .rodata.fl2_answers, \"a\"\n"
     "fl2_answers:\n"
     ".incbin \"" FL2_ANSWER_TABLE_FILE "\", 0, 10000000\n"
     ".popsection\n");
+
+// The answers for the escaped n computed so far, for inputs that repeat them:
+// one takes up to 16 us to compute. Slots are picked by a multiplicative hash
+// (most escaped n are multiples of large powers of two, which n mod 2^k would
+// crowd into a few slots); the 717 escaped n > 32767 fill 654 of the 4096, at
+// most three to a slot. func itself keeps those up to 32767.
+static uint32_t escaped_n[4096];
+static int32_t escaped_counts[4096];
+
+// func(n) for an n whose table entry is the escape; sets `big` when it had to
+// be computed.
+[[gnu::noinline]] static int32_t escaped_count(uint32_t n, bool& big)
+{
+  const uint32_t slot = (n * 2654435761u) >> 20;
+  if (escaped_n[slot] != n) {
+    big = true;
+    escaped_counts[slot] = func(static_cast<int32_t>(n));
+    escaped_n[slot] = n;
+  }
+  return escaped_counts[slot];
+}
 #endif
 
 // ---------------------------------------------------------------------------
@@ -1084,7 +1105,7 @@ static constexpr size_t out_reserve = batch_lines * 8;
     const unsigned v = fl2_answers[u];
     if (v != table_escape) [[likely]]
       return pending + put_short(v, out_buf + pending);
-    big = true;
+    return pending + put_count(escaped_count(u, big), out_buf + pending);
   }
 #else
   if (static_cast<uint32_t>(n) - 1 < 32767) [[likely]] {
@@ -1101,7 +1122,9 @@ static constexpr size_t out_reserve = batch_lines * 8;
 [[gnu::always_inline]] static inline void fetch_ahead(int32_t n)
 {
 #if FL2_ANSWER_TABLE
-  __builtin_prefetch(fl2_answers + std::min(static_cast<uint32_t>(n), table_n - 1));
+  // In integers, as n may lie outside the table; a prefetch never faults.
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(fl2_answers) +
+                                                   static_cast<uint32_t>(n)));
 #else
   (void)n;
 #endif
