@@ -297,16 +297,20 @@ TEST(Batch, LargeInputMatchesReferenceFilter)
 }
 
 // Input that is all at hand (a regular file) with a lot of work in it: the
-// first answers must come out long before the last are done. 9961472 =
-// 19 * 2^19 is computed even where fl2 has its answer table (its answer,
-// 1436, does not fit in a table byte), and is one of the slowest n to compute.
+// first answers must come out long before the last are done. A build with
+// the answer table answers these at once, so there the computing fl2 that
+// made the table is run.
 TEST(Batch, SlowBatchShowsSteadyOutput)
 {
+  Options computing;
+#ifdef FL2_COMPUTE_BINARY
+  computing.binary = FL2_COMPUTE_BINARY;
+#endif
   std::string in;
   for (int i = 0; i < 6000; ++i)
-    in += "ab9961472\n";
+    in += "ab9999999\n";
   const int fd = file_with(in);
-  Child c = spawn({}, fd);
+  Child c = spawn(computing, fd);
   close(fd);
 
   std::string first;
@@ -318,7 +322,7 @@ TEST(Batch, SlowBatchShowsSteadyOutput)
   EXPECT_LT(first_answers, 6000u) << "the first write held all " << first_answers << " answers";
   std::string all;
   for (int i = 0; i < 6000; ++i)
-    all += "1436\n";
+    all += "12\n";
   EXPECT_TRUE(first + r.out == all);
   EXPECT_TRUE(r.exited0());
 }

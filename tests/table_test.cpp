@@ -100,8 +100,9 @@ TEST(Table, EveryNAsComputed)
   }
 }
 
-// The n that the table leaves to computing, each against the candidate loop,
-// alone and among lines that the table answers.
+// The n that the table leaves to computing, each against the candidate loop:
+// alone, among lines that the table answers, and again in reverse order, when
+// fl2 has kept what it computed (two escaped n may share a slot there).
 TEST(Table, EscapesAgainstCandidateLoop)
 {
   const auto escaped = escaped_ns();
@@ -111,15 +112,20 @@ TEST(Table, EscapesAgainstCandidateLoop)
     ns.push_back(n);
     ns.push_back(n - 1);
   }
+  ns.insert(ns.end(), escaped.rbegin(), escaped.rend());
   const auto got = answers(ns);
-  for (size_t i = 0; i < ns.size(); i += 2) {
-    const int32_t want = candidate_count(ns[i]);
-    if (got[i] != want) {
-      ADD_FAILURE() << "first difference at n = " << ns[i] << ": fl2 " << got[i]
-                    << ", candidate loop " << want;
+  std::vector<int32_t> want(ns.size());
+  for (size_t i = 0; i < escaped.size(); ++i) {
+    want[2 * i] = candidate_count(escaped[i]);
+    want[2 * i + 1] = got[2 * i + 1]; // answered from the table, checked above
+    want[ns.size() - 1 - i] = want[2 * i];
+  }
+  for (size_t i = 0; i < ns.size(); ++i)
+    if (got[i] != want[i]) {
+      ADD_FAILURE() << "first difference at n = " << ns[i] << " (line " << i + 1 << "): fl2 "
+                    << got[i] << ", candidate loop " << want[i];
       return;
     }
-  }
 }
 
 // fl2's own peak resident set after answering every line of `in`, read while
