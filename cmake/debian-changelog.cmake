@@ -4,8 +4,10 @@
 #         -P debian-changelog.cmake
 #
 # MAINTAINER_FILE holds "Name <address>", who signs each entry.
-# Each "## VERSION - YYYY-MM-DD" section becomes an entry; its "- " items
-# become "  * " items, their continuation lines are indented to match.
+# Each "## VERSION - YYYY-MM-DD" section becomes an entry, dated midnight UTC
+# of that day, or "## VERSION - YYYY-MM-DD HH:MM" (UTC), for a second release
+# on one day (Debian wants each entry later than the one before); its "- "
+# items become "  * " items, their continuation lines are indented to match.
 
 # Day of the week, 0 = Sunday (Sakamoto's method).
 function(weekday y m d out)
@@ -35,8 +37,12 @@ set(out "")
 set(trailer "")
 set(entries 0)
 foreach(line IN LISTS lines)
-  if(line MATCHES "^## ([0-9][^ ]*) - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+  if(line MATCHES "^## ([0-9][^ ]*) - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])( [0-2][0-9]:[0-5][0-9])?$")
     set(version ${CMAKE_MATCH_1})
+    set(clock "00:00")
+    if(CMAKE_MATCH_5)
+      string(STRIP "${CMAKE_MATCH_5}" clock)
+    endif()
     set(y ${CMAKE_MATCH_2})
     math(EXPR m "${CMAKE_MATCH_3}")
     math(EXPR d "${CMAKE_MATCH_4}")
@@ -44,10 +50,10 @@ foreach(line IN LISTS lines)
     math(EXPR mi "${m} - 1")
     list(GET months ${mi} month)
     string(APPEND out "${trailer}${PACKAGE} (${version}) unstable; urgency=medium\n\n")
-    set(trailer "\n -- ${maintainer}  ${day}, ${CMAKE_MATCH_4} ${month} ${y} 00:00:00 +0000\n\n")
+    set(trailer "\n -- ${maintainer}  ${day}, ${CMAKE_MATCH_4} ${month} ${y} ${clock}:00 +0000\n\n")
     math(EXPR entries "${entries} + 1")
   elseif(line MATCHES "^## ")
-    message(FATAL_ERROR "${IN}: a section heading must read \"## VERSION - YYYY-MM-DD\": ${line}")
+    message(FATAL_ERROR "${IN}: a section heading must read \"## VERSION - YYYY-MM-DD [HH:MM]\": ${line}")
   elseif(entries EQUAL 0)
     # The title and anything else before the first entry.
   elseif(line MATCHES "^- (.*)")
