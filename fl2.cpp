@@ -1006,9 +1006,9 @@ static int read_line_slow(char (&line)[10])
   constexpr uint64_t ones = 0x0101010101010101u;
   const uint64_t x = load_le64(s + 2) ^ (ones * '0');
   const uint64_t other = ((x + ones * 6) | x) & (ones * 0xf0);
-  const int digits = std::countr_zero(other) / 8; // 0 to 7
-  if (digits != 0) [[likely]] {
-    uint64_t v = x << (64 - 8 * digits);
+  const int digit_bits = std::countr_zero(other) & 56; // 8 * digits, 0 to 56
+  if (digit_bits != 0) [[likely]] {
+    uint64_t v = x << (-digit_bits & 63); // 64 - digit_bits
     v = v * 10 + (v >> 8);
     v = ((v & 0x000000ff000000ffu) * (100 + (1000000ull << 32)) +
          ((v >> 16) & 0x000000ff000000ffu) * (1 + (10000ull << 32))) >>
@@ -1170,7 +1170,7 @@ int main()
     for (size_t base = start, chunks = 0;
          chunks < batch_chunks && in_end - base >= 64 && base - start < 10; base += 64, ++chunks) {
       for (uint64_t bits = newlines_in_64(in_buf + base); bits != 0; bits &= bits - 1) {
-        const size_t end = base + static_cast<size_t>(std::countr_zero(bits));
+        const size_t end = base + static_cast<size_t>(__builtin_ctzll(bits));
         if (end - start > 9) [[unlikely]] {
           overlong = true;
           break;
