@@ -1122,7 +1122,10 @@ static constexpr size_t out_reserve = batch_lines * 8;
 [[gnu::always_inline]] static inline void fetch_ahead(int32_t n)
 {
 #if FL2_ANSWER_TABLE
-  // In integers, as n may lie outside the table; a prefetch never faults.
+  // In integers, as n may lie outside the table (pointer arithmetic there
+  // would be undefined); a prefetch never faults, and nothing else is done
+  // with the address.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(fl2_answers) +
                                                    static_cast<uint32_t>(n)));
 #else
