@@ -778,13 +778,12 @@ static int32_t count_split(uint32_t n, int a)
 // process that runs it, and is paged in from the page cache as it is touched;
 // nothing is opened or read at run time.
 
-static constexpr uint32_t table_n = 10000000; // entries, n = 0..9999999
-static constexpr unsigned table_escape = 255; // "compute this one"
-
 #ifndef FL2_ANSWER_TABLE
 #define FL2_ANSWER_TABLE 0
 #endif
 #if FL2_ANSWER_TABLE
+static constexpr uint32_t table_n = 10000000; // entries, n = 0..9999999
+static constexpr unsigned table_escape = 255; // "compute this one"
 extern "C" [[gnu::visibility("hidden")]] const unsigned char fl2_answers[table_n];
 // Page-aligned, so that the table spans as few pages as it can; .incbin
 // takes exactly table_n bytes and fails the build on a shorter file.
