@@ -243,6 +243,11 @@ inline Result run(const std::string& input, const Options& o = {})
   return finish(spawn(o), input, o.timeout);
 }
 
+// How long a test waits for an answer that must come: only a hang should run
+// into it. Generous, as a loaded machine, or a build with the sanitizers, can
+// keep a process from running for seconds.
+constexpr std::chrono::seconds answer_wait{60};
+
 // Waits until `have` (which `fd` appends to) holds at least `want` bytes,
 // or the deadline passes.
 inline bool await(int fd, std::string& have, size_t want, std::chrono::milliseconds limit)
