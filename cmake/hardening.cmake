@@ -13,11 +13,13 @@
 #     page by page, so that it cannot jump over the guard page;
 #   - on x86-64, -fcf-protection: ENDBR64 at each target of an indirect
 #     branch, and the shadow stack marking;
-#   - in optimised builds, _FORTIFY_SOURCE=3 (or 2, where the C library or
-#     the compiler has no level 3): copies into buffers whose size is known
-#     at compile time or at run time go through glibc's checked versions.
-#     Left out when the compiler or the flags define _FORTIFY_SOURCE already,
-#     and under AddressSanitizer, which checks these calls itself;
+#   - in optimised builds, _FORTIFY_SOURCE=2, as Debian 12 gives it
+#     (FL2_FORTIFY_LEVEL): the C library's calls into buffers of known size
+#     are checked. Level 3 would also check the copy of each answer into the
+#     output buffer, at run time, and costs about a third more time per line
+#     on small lines. Left out when the compiler or the flags define
+#     _FORTIFY_SOURCE already, and under AddressSanitizer, which checks these
+#     calls itself;
 #   - -Wformat -Werror=format-security;
 #   - linked with -z relro and -z now: the relocations are done at start-up
 #     and then made read-only.
@@ -31,6 +33,7 @@ include(CheckLinkerFlag)
 include(CheckPIESupported)
 
 option(FL2_HARDENING "Build fl2 with the hardening flags of a Debian package" ON)
+set(FL2_FORTIFY_LEVEL 2 CACHE STRING "_FORTIFY_SOURCE level of the hardened build (1 to 3)")
 
 function(fl2_harden target)
   if(NOT FL2_HARDENING)
@@ -83,22 +86,10 @@ int main() { return 0; }
   if(user_flags MATCHES "-fsanitize=([a-z,]*,)?address")
     return()
   endif()
-  # Level 3 needs glibc 2.34 and __builtin_dynamic_object_size; the C
-  # library's headers say which level they took.
-  set(CMAKE_REQUIRED_FLAGS "-O2 -D_FORTIFY_SOURCE=3")
-  check_cxx_source_compiles([[
-#include <cstring>
-#if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL < 3
-#error no _FORTIFY_SOURCE=3 here
-#endif
-int main() { return 0; }
-]] FL2_HAVE_FORTIFY_3)
-  unset(CMAKE_REQUIRED_FLAGS)
-  if(FL2_HAVE_FORTIFY_3)
-    set(level 3)
-  else()
-    set(level 2)
+  if(NOT FL2_FORTIFY_LEVEL MATCHES "^[123]$")
+    message(FATAL_ERROR "FL2_FORTIFY_LEVEL must be 1, 2 or 3, not ${FL2_FORTIFY_LEVEL}")
   endif()
   target_compile_definitions(
-    ${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=${level}>)
+    ${target}
+    PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=${FL2_FORTIFY_LEVEL}>)
 endfunction()
