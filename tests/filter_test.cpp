@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <random>
 #include <sstream>
+#include <sys/socket.h>
 #include <termios.h>
 
 using namespace fl2test;
@@ -197,7 +198,7 @@ TEST(Process, ReaderLeavingMidStreamEndsTheProcessBySignal)
   Child c = spawn({});
   put(c.in, "ab12\n");
   std::string out;
-  ASSERT_TRUE(await(c.out, out, 2, std::chrono::seconds(10)));
+  ASSERT_TRUE(await(c.out, out, 2, answer_wait));
   EXPECT_EQ(out, "8\n");
   close(c.out);
   c.out = -1;
@@ -220,11 +221,11 @@ TEST(Interactive, ThroughPipes)
   for (const auto& [line, answer] : steps) {
     put(c.in, line);
     want += answer;
-    ASSERT_TRUE(await(c.out, out, want.size(), std::chrono::seconds(10)))
+    ASSERT_TRUE(await(c.out, out, want.size(), answer_wait))
         << "no answer to \"" << escaped(line) << "\"; have \"" << escaped(out) << '"';
     EXPECT_EQ(out, want);
   }
-  const Result r = finish(c, "ab24", std::chrono::seconds(10));
+  const Result r = finish(c, "ab24", answer_wait);
   EXPECT_EQ(out + r.out, want + "11\n");
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(r.exited0());
@@ -249,12 +250,12 @@ TEST(Interactive, ThroughATerminal)
        {std::pair{"ab12\n", "8\r\n"}, std::pair{"ab6\n", "5\r\n"}, std::pair{"ab24\n", "11\r\n"}}) {
     put(master, line);
     want += answer;
-    ASSERT_TRUE(await(master, out, want.size(), std::chrono::seconds(10)))
+    ASSERT_TRUE(await(master, out, want.size(), answer_wait))
         << "no answer to \"" << escaped(line) << "\"; have \"" << escaped(out) << '"';
     EXPECT_EQ(out, want);
   }
   put(master, "\x04"); // end of input at the terminal
-  const Result r = finish(c, "", std::chrono::seconds(10));
+  const Result r = finish(c, "", answer_wait);
   close(master);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(r.exited0()) << r.status;
@@ -299,7 +300,11 @@ TEST(Batch, LargeInputMatchesReferenceFilter)
 // Input that is all at hand (a regular file) with a lot of work in it: the
 // first answers must come out long before the last are done. A build with
 // the answer table answers these at once, so there the computing fl2 that
-// made the table is run.
+// made the table is run. Standard output is a SOCK_SEQPACKET socket, on which
+// each write of fl2 arrives as a message of its own, so that what the first
+// write held does not depend on when the test gets to read: through a pipe, a
+// reader kept from running for the few tens of milliseconds that the work
+// takes, as on a loaded machine, would find every answer there at once.
 TEST(Batch, SlowBatchShowsSteadyOutput)
 {
   Options computing;
@@ -310,20 +315,48 @@ TEST(Batch, SlowBatchShowsSteadyOutput)
   for (int i = 0; i < 6000; ++i)
     in += "ab9999999\n";
   const int fd = file_with(in);
-  Child c = spawn(computing, fd);
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv), 0);
+  Child c = spawn(computing, fd, sv[1]);
   close(fd);
+  close(sv[1]);
 
-  std::string first;
-  ASSERT_TRUE(await(c.out, first, 1, std::chrono::seconds(60)));
-  const size_t first_answers = static_cast<size_t>(std::count(first.begin(), first.end(), '\n'));
+  // Every write, in order, until fl2 closes its end; fl2 writes 64 KiB at
+  // most at a time.
+  std::vector<std::string> writes;
+  std::vector<char> buf(size_t{1} << 17);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    ASSERT_GT(left.count(), 0) << "no end of output in 120 s";
+    pollfd p{sv[0], POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+      continue;
+    const ssize_t r = recv(sv[0], buf.data(), buf.size(), MSG_TRUNC);
+    if (r < 0 && errno == EINTR)
+      continue;
+    ASSERT_GE(r, 0) << std::strerror(errno);
+    if (r == 0)
+      break;
+    ASSERT_LE(static_cast<size_t>(r), buf.size()) << "a write larger than any fl2 makes";
+    writes.emplace_back(buf.data(), static_cast<size_t>(r));
+  }
+  close(sv[0]);
   const Result r = finish(c, "", std::chrono::seconds(120));
-  // Held back until the end, all 6000 would come at once. (The margin is the
-  // whole run: only a reader stalled throughout could see them all at once.)
-  EXPECT_LT(first_answers, 6000u) << "the first write held all " << first_answers << " answers";
+  ASSERT_FALSE(writes.empty());
+  const auto first_answers = std::count(writes[0].begin(), writes[0].end(), '\n');
+  // Held back until the end, all 6000 would come in one write.
+  EXPECT_LT(first_answers, 6000) << "the first write held all " << first_answers << " answers, of "
+                                 << writes.size() << " writes";
   std::string all;
   for (int i = 0; i < 6000; ++i)
     all += "12\n";
-  EXPECT_TRUE(first + r.out == all);
+  std::string got;
+  for (const auto& w : writes)
+    got += w;
+  EXPECT_TRUE(got == all);
+  EXPECT_EQ(r.err, "");
   EXPECT_TRUE(r.exited0());
 }
 

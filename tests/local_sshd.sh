@@ -24,29 +24,46 @@ if ((${#missing[@]})); then
   exit 77
 fi
 
-tmp=$(mktemp -d)
-sshd_pid=
-watchdog_pid=
-made_privsep_dir=
-remove_privsep_dir() {
-  if [[ -n $made_privsep_dir ]]; then
-    rmdir /run/sshd 2>/dev/null || true
+# A process is known here by its ID and its start time, never by its ID
+# alone: bash reaps a background job as soon as it ends, after which the ID
+# may go to another process (IDs wrap, at 32768 on many machines), and a kill
+# by ID alone could end some other test's process.
+start_time() { # start_time PID: the start time in clock ticks; nothing if gone
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  # Fields 3 onwards follow the command name in parentheses, which may
+  # itself hold spaces and parentheses: the state, then 19 more, then the
+  # start time. A process that has ended but is not yet reaped counts as gone.
+  stat=${stat##*) }
+  # shellcheck disable=SC2086
+  set -- $stat
+  [[ $1 == [ZX] ]] || echo "${20}"
+}
+is_running() { # is_running PID START: the process started then is still there
+  [[ -n $1 && -n $2 && $(start_time "$1") == "$2" ]]
+}
+stop() { # stop PID START: SIGTERM, if it is still that process
+  if is_running "$1" "$2"; then
+    kill "$1" 2>/dev/null || true
   fi
 }
+
+tmp=$(mktemp -d)
+sshd_pid=
+sshd_start=
+watchdog_pid=
+watchdog_start=
 cleanup() {
   local status=$?
-  if [[ -n $watchdog_pid ]]; then
-    kill "$watchdog_pid" 2>/dev/null || true
-  fi
+  stop "$watchdog_pid" "$watchdog_start"
   if [[ -n $sshd_pid ]]; then
-    kill "$sshd_pid" 2>/dev/null || true
+    stop "$sshd_pid" "$sshd_start"
     wait "$sshd_pid" 2>/dev/null || true
   fi
   if ((status != 0)) && [[ -s $tmp/sshd.log ]]; then
     echo "--- sshd log" >&2
     tail -n 20 "$tmp/sshd.log" >&2
   fi
-  remove_privsep_dir
   rm -rf "$tmp"
   exit "$status"
 }
@@ -55,10 +72,11 @@ trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
 # sshd run by root drops privileges into this directory; a chroot or a
-# container without a system sshd lacks it.
+# container without a system sshd lacks it. Made as the openssh-server
+# package makes it at boot, and left in place: another run of this script
+# may be using it at the same time.
 if ((EUID == 0)) && [[ ! -d /run/sshd ]]; then
-  mkdir -m 755 /run/sshd
-  made_privsep_dir=yes
+  mkdir -m 755 /run/sshd 2>/dev/null || [[ -d /run/sshd ]]
 fi
 
 ssh-keygen -q -t ed25519 -N '' -C fl2-test-host -f "$tmp/host_key"
@@ -95,16 +113,20 @@ EOF
   : >"$tmp/sshd.log"
   /usr/sbin/sshd -D -e -f "$tmp/sshd_config" 2>>"$tmp/sshd.log" &
   sshd_pid=$!
-  for _ in $(seq 200); do
+  sshd_start=$(start_time "$sshd_pid")
+  # A generous limit: on a loaded machine sshd may take seconds to start.
+  local deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
     grep -q "Server listening on 127.0.0.1 port $port" "$tmp/sshd.log" && return 0
-    if ! kill -0 "$sshd_pid" 2>/dev/null; then
+    if ! is_running "$sshd_pid" "$sshd_start"; then
       wait "$sshd_pid" 2>/dev/null || true
       sshd_pid=
+      sshd_start=
       return 1
     fi
     sleep 0.05
   done
-  echo "local_sshd: sshd did not come up in 10 s" >&2
+  echo "local_sshd: sshd did not come up in 60 s" >&2
   exit 1
 }
 port=
@@ -125,14 +147,16 @@ done
   exit 1
 }
 # Should this script be killed outright (a test time-out), the watchdog stops
-# sshd and removes the scratch directory.
+# sshd and removes the scratch directory. Both are known by ID and start
+# time: the script's ID may be taken by another process once it has gone.
+self_start=$(start_time $$)
 (
-  while kill -0 $$ 2>/dev/null; do sleep 1; done
-  kill "$sshd_pid" 2>/dev/null
-  remove_privsep_dir
+  while is_running $$ "$self_start"; do sleep 1; done
+  stop "$sshd_pid" "$sshd_start"
   rm -rf "$tmp"
 ) </dev/null >/dev/null 2>&1 &
 watchdog_pid=$!
+watchdog_start=$(start_time "$watchdog_pid")
 
 # Each host has a name of its own (HostKeyAlias) under which its key is
 # known; all of them are 127.0.0.1. The ssh client reads no configuration
@@ -144,7 +168,7 @@ done >"$tmp/known_hosts"
 login() { # login JOBS NAME [PORT [SSH]]
   echo "$1/${4:-ssh} -F /dev/null -i $tmp/client_key -o IdentitiesOnly=yes -o BatchMode=yes" \
     "-o StrictHostKeyChecking=yes -o UserKnownHostsFile=$tmp/known_hosts" \
-    "-o GlobalKnownHostsFile=/dev/null -o HostKeyAlias=$2 -o ConnectTimeout=10" \
+    "-o GlobalKnownHostsFile=/dev/null -o HostKeyAlias=$2 -o ConnectTimeout=60" \
     "-o LogLevel=ERROR -p ${3:-$port} -l $user 127.0.0.1"
 }
 # The ssh client must not even create ~/.ssh, and parallel keeps its own

@@ -22,8 +22,17 @@ while IFS='|' read -r input want note; do
   printf "$input" >"$tmp/in"
   printf "$want" >"$tmp/want"
   LC_ALL=C sed '/.\{10\}/Q' <"$tmp/in" >"$tmp/cut"
-  "$fl2" <"$tmp/in" >"$tmp/one"
-  "$fl2" <"$tmp/cut" >"$tmp/one.cut"
+  # A run that fails, or writes anything to stderr, names the case.
+  for run in "in one" "cut one.cut"; do
+    read -r from to <<<"$run"
+    status=0
+    "$fl2" <"$tmp/$from" >"$tmp/$to" 2>"$tmp/err" || status=$?
+    if ((status != 0)) || [[ -s $tmp/err ]]; then
+      echo "FAIL: $note ($input): fl2 on the $from input: status $status, stderr:"
+      head -c 2000 "$tmp/err"
+      exit 1
+    fi
+  done
   # Lines in what is left: newlines, plus a last line without one.
   lines=$(($(tr -cd '\n' <"$tmp/cut" | wc -c) + $(tail -c 1 "$tmp/cut" | tr -d '\n' | wc -c)))
   problem=
@@ -33,9 +42,15 @@ while IFS='|' read -r input want note; do
     problem="fl2 answers the cut input differently"
   elif (($(wc -l <"$tmp/one.cut") != lines)); then
     problem="fl2 does not answer every line left"
-  elif command -v parallel >/dev/null &&
-    ! parallel --will-cite --pipe -k --block 12 "$fl2" <"$tmp/cut" | cmp -s "$tmp/one" -; then
-    problem="split into blocks, the answers differ"
+  elif command -v parallel >/dev/null; then
+    status=0
+    parallel --will-cite --pipe -k --block 12 "$fl2" <"$tmp/cut" >"$tmp/split" 2>"$tmp/err" ||
+      status=$?
+    if ((status != 0)); then
+      problem="split into blocks, parallel failed (status $status): $(head -c 2000 "$tmp/err")"
+    elif ! cmp -s "$tmp/one" "$tmp/split"; then
+      problem="split into blocks, the answers differ"
+    fi
   fi
   if [[ -n $problem ]]; then
     echo "FAIL: $note ($input): $problem"

@@ -130,8 +130,12 @@ inline Child spawn(const Options& o, int stdin_fd = -1, int stdout_fd = -1)
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&at);
   if (rc != 0) {
+    // These three, on a binary that the build made, mostly mean that a build
+    // in the same tree is replacing it while the tests run.
+    const bool replaced = rc == EACCES || rc == ETXTBSY || rc == ENOEXEC;
     errno = rc;
-    check(false, "posix_spawn");
+    check(false,
+          ("posix_spawn " + bin + (replaced ? " (being rebuilt in this tree?)" : "")).c_str());
   }
 
   close(errp[1]);
@@ -242,6 +246,11 @@ inline Result run(const std::string& input, const Options& o = {})
 {
   return finish(spawn(o), input, o.timeout);
 }
+
+// How long a test waits for an answer that must come: only a hang should run
+// into it. Generous, as a loaded machine, or a build with the sanitizers, can
+// keep a process from running for seconds.
+constexpr std::chrono::seconds answer_wait{60};
 
 // Waits until `have` (which `fd` appends to) holds at least `want` bytes,
 // or the deadline passes.
