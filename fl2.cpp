@@ -835,15 +835,17 @@ static int32_t escaped_counts[4096];
 // is handled: a write to a pipe whose reader has gone raises SIGPIPE, and one
 // past a file-size limit raises SIGXFSZ.
 
-static constexpr size_t in_size = 1 << 16;
+// Large reads: copying a file's data in costs less per byte in 256 KiB
+// pieces than in 64 KiB ones.
+static constexpr size_t in_size = 1 << 18;
 // Sixteen bytes of slack past the data let the line scan read two words at
 // any position without a bounds check; what it sees past the data is ignored.
 static char in_buf[in_size + 16];
 static size_t in_pos, in_end;
 static bool in_done; // end of input, or a read error, which counts as one
 
-// The answers not yet written; how many bytes are pending is kept by main,
-// in a register, and handed to flush_out.
+// The answers not yet written; where they end is kept by main, in a
+// register, and how many there are is handed to flush_out.
 static char out_buf[1 << 16];
 static bool out_failed; // once a write fails, nothing more is written
 
@@ -1083,9 +1085,11 @@ static bool flush_due()
   return ns >= 1000000;
 }
 
-// Lines taken at once by the line loop: those ending in up to 16 chunks of
-// 64 bytes, at most 64 lines per chunk.
-static constexpr size_t batch_chunks = 16;
+// Lines taken at once by the line loop: those ending in up to 32 chunks of
+// 64 bytes, at most 64 lines per chunk. The more lines a batch holds, the
+// longer each table entry has been on its way when its line is answered;
+// 2 KiB of input is about 200 large lines.
+static constexpr size_t batch_chunks = 32;
 static constexpr size_t batch_lines = batch_chunks * 64;
 
 // Bytes kept free in the output buffer before each batch: an answer takes at
@@ -1093,27 +1097,26 @@ static constexpr size_t batch_lines = batch_chunks * 64;
 // seven characters), and put_short writes 4 bytes whatever the answer.
 static constexpr size_t out_reserve = batch_lines * 8;
 
-// Writes the answer for n into the output buffer after its first `pending`
-// bytes; returns the new count of pending bytes. Sets `big` when the answer
-// took real work.
-[[gnu::always_inline]] static inline size_t answer(int32_t n, size_t pending, bool& big)
+// Writes the answer for n at out, in the output buffer; returns the end of
+// what it wrote. Sets `big` when the answer took real work.
+[[gnu::always_inline]] static inline char* answer(int32_t n, char* out, bool& big)
 {
 #if FL2_ANSWER_TABLE
   const auto u = static_cast<uint32_t>(n);
   if (u < table_n) [[likely]] {
     const unsigned v = fl2_answers[u];
     if (v != table_escape) [[likely]]
-      return pending + put_short(v, out_buf + pending);
-    return pending + put_count(escaped_count(u, big), out_buf + pending);
+      return out + put_short(v, out);
+    return out + put_count(escaped_count(u, big), out);
   }
 #else
   if (static_cast<uint32_t>(n) - 1 < 32767) [[likely]] {
     const auto v = static_cast<size_t>(func(n)); // at most 473, for n = 27720
-    return pending + put_short(v, out_buf + pending);
+    return out + put_short(v, out);
   }
   big |= n > 32767;
 #endif
-  return pending + put_count(func(n), out_buf + pending);
+  return out + put_count(func(n), out);
 }
 
 // Starts fetching what answer(n) will read, so that the fetches of many lines
@@ -1123,10 +1126,12 @@ static constexpr size_t out_reserve = batch_lines * 8;
 #if FL2_ANSWER_TABLE
   // In integers, as n may lie outside the table (pointer arithmetic there
   // would be undefined); a prefetch never faults, and nothing else is done
-  // with the address.
+  // with the address. Into the second-level cache only: a batch's entries
+  // would crowd each other out of the first before they are read.
   // NOLINTNEXTLINE(performance-no-int-to-ptr)
   __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(fl2_answers) +
-                                                   static_cast<uint32_t>(n)));
+                                                   static_cast<uint32_t>(n)),
+                     0, 2);
 #else
   (void)n;
 #endif
@@ -1140,7 +1145,11 @@ int main()
   // nine characters and the terminator. Zeroed, as the number reader looks at
   // all ten bytes.
   char line[10] = {};
-  size_t pending = 0;
+  char* out = out_buf; // the end of the answers not yet written
+  const auto flush = [&] {
+    flush_out(static_cast<size_t>(out - out_buf));
+    out = out_buf;
+  };
   // The clock is looked at after every batch or line that held a line of
   // real work, else after every eighth: reading it costs as much as a few
   // small lines, and eight batches of them take a few microseconds.
@@ -1153,10 +1162,8 @@ int main()
       since_clock = 0;
       due = flush_due();
     }
-    if (due || pending > sizeof out_buf - out_reserve) {
-      flush_out(pending);
-      pending = 0;
-    }
+    if (due || out > out_buf + (sizeof out_buf - out_reserve))
+      flush();
   };
 
   int32_t ns[batch_lines];
@@ -1166,18 +1173,24 @@ int main()
     // wait for the line before it, and every line of the batch is read, and
     // its answer's fetch started, before the first is answered. A line longer
     // than nine characters ends the run.
-    size_t start = in_pos;
+    const char* start = in_buf + in_pos;
+    const char* const chunks_end =
+        in_buf + (in_end - in_pos >= 64 ? in_pos + std::min(in_end - in_pos - 63, batch_chunks * 64)
+                                        : in_pos);
     size_t count = 0;
     bool overlong = false;
-    for (size_t base = start, chunks = 0;
-         chunks < batch_chunks && in_end - base >= 64 && base - start < 10; base += 64, ++chunks) {
-      for (uint64_t bits = newlines_in_64(in_buf + base); bits != 0; bits &= bits - 1) {
-        const size_t end = base + static_cast<size_t>(__builtin_ctzll(bits));
-        if (end - start > 9) [[unlikely]] {
+    for (const char* chunk = start; chunk < chunks_end && chunk - start < 10; chunk += 64) {
+      for (uint64_t bits = newlines_in_64(chunk); bits != 0; bits &= bits - 1) {
+        const char* const end = chunk + static_cast<unsigned>(std::countr_zero(bits));
+        const auto len = static_cast<size_t>(end - start);
+        int32_t n = 0;
+        // One test for the usual length, 2 to 9 characters.
+        if (len - 2 <= 7) [[likely]] {
+          n = parse_field(start, len);
+        } else if (len > 9) {
           overlong = true;
           break;
         }
-        const int32_t n = parse_field(in_buf + start, end - start);
         fetch_ahead(n);
         ns[count++] = n;
         start = end + 1;
@@ -1186,10 +1199,10 @@ int main()
         break;
     }
     for (size_t i = 0; i < count; ++i)
-      pending = answer(ns[i], pending, big);
+      out = answer(ns[i], out, big);
     if (overlong)
       break;
-    in_pos = start;
+    in_pos = static_cast<size_t>(start - in_buf);
     if (count != 0) {
       after_work();
       continue;
@@ -1205,17 +1218,16 @@ int main()
     } else if (avail >= 10) {
       break; // ten characters and no newline
     } else {
-      flush_out(pending); // a read may follow, and may wait
-      pending = 0;
+      flush(); // a read may follow, and may wait
       const int l = read_line_slow(line);
       if (l < 0)
         break;
       s = line;
       len = static_cast<size_t>(l);
     }
-    pending = answer(parse_field(s, len), pending, big);
+    out = answer(parse_field(s, len), out, big);
     after_work();
   }
-  flush_out(pending);
+  flush();
   return 0;
 }

@@ -164,13 +164,13 @@ TEST(Streams, RandomStreamsAgainstModel)
   }
 }
 
-// fl2 reads a regular file in pieces of 64 KiB and looks for a line's end in
+// fl2 reads a regular file in pieces of 256 KiB and looks for a line's end in
 // a 16-byte window, so a line can begin anywhere from a window's width before
 // a piece's end to the end itself. Each line of the table is placed at each of
 // those offsets, followed by one more line or by the end of the input.
 TEST(Streams, LinesAcrossTheReadBoundary)
 {
-  constexpr size_t piece = 1 << 16;
+  constexpr size_t piece = 1 << 18;
   static const std::string probes[] = {"ab1234567", "ab9999999", "ab65536\r",  "ab 65536",
                                        "ab+6",      "ab-5",      "ab",         "x",
                                        "",          "\0\00012"s, "ab12345678", "abcdefghijkl"};
