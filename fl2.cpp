@@ -773,20 +773,24 @@ static int32_t count_split(uint32_t n, int a)
 // non-zero answer are 1..9999999. A build with the table (FL2_ANSWER_TABLE)
 // has them all as constant data, computed by the build with this program
 // built without it: byte n is func(n) when that is below 255 and 255 when it
-// is not (770 n, the largest answer being 32769), and those few are computed.
-// The table is part of the program's read-only image, shared between every
-// process that runs it, and is paged in from the page cache as it is touched;
-// nothing is opened or read at run time.
+// is not. The 770 n with the byte 255 (the largest answer being 32769) follow
+// in a list, in increasing order, each as n and func(n), four bytes each with
+// the least significant first. Both are part of the program's read-only
+// image, shared between every process that runs it, and are paged in from
+// the page cache as they are touched; nothing is opened or read at run time.
 
 #ifndef FL2_ANSWER_TABLE
 #define FL2_ANSWER_TABLE 0
 #endif
 #if FL2_ANSWER_TABLE
 static constexpr uint32_t table_n = 10000000; // entries, n = 0..9999999
-static constexpr unsigned table_escape = 255; // "compute this one"
+static constexpr unsigned table_escape = 255; // "look in the list"
 extern "C" [[gnu::visibility("hidden")]] const unsigned char fl2_answers[table_n];
-// Page-aligned, so that the table spans as few pages as it can; .incbin
-// takes exactly table_n bytes and fails the build on a shorter file.
+extern "C" [[gnu::visibility("hidden")]] const unsigned char fl2_escapes[];
+extern "C" [[gnu::visibility("hidden")]] const uint64_t fl2_escape_count;
+// The table page-aligned, so that it spans as few pages as it can; .incbin
+// takes exactly table_n bytes and fails the build on a shorter file. The
+// list is the rest of the file; the assembler counts its entries.
 asm(".pushsection .rodata.fl2_answers, \"a\"\n"
     ".balign 4096\n"
     ".globl fl2_answers\n"
@@ -795,24 +799,66 @@ asm(".pushsection .rodata.fl2_answers, \"a\"\n"
     ".size fl2_answers, 10000000\n"
     "fl2_answers:\n"
     ".incbin \"" FL2_ANSWER_TABLE_FILE "\", 0, 10000000\n"
+    ".globl fl2_escapes\n"
+    ".hidden fl2_escapes\n"
+    ".type fl2_escapes, %object\n"
+    "fl2_escapes:\n"
+    ".incbin \"" FL2_ANSWER_TABLE_FILE "\", 10000000\n"
+    ".Lfl2_escapes_end:\n"
+    ".size fl2_escapes, .Lfl2_escapes_end - fl2_escapes\n"
+    ".balign 8\n"
+    ".globl fl2_escape_count\n"
+    ".hidden fl2_escape_count\n"
+    ".type fl2_escape_count, %object\n"
+    ".size fl2_escape_count, 8\n"
+    "fl2_escape_count:\n"
+    ".quad (.Lfl2_escapes_end - fl2_escapes) / 8\n"
     ".popsection\n");
 
-// The answers for the escaped n computed so far, for inputs that repeat them:
-// one takes up to 16 us to compute. Slots are picked by a multiplicative hash
-// (most escaped n are multiples of large powers of two, which n mod 2^k would
-// crowd into a few slots); the 717 escaped n > 32767 fill 654 of the 4096, at
-// most three to a slot. func itself keeps those up to 32767.
+// The four bytes at p, the least significant first.
+static inline uint32_t load_le32(const unsigned char* p)
+{
+  uint32_t v;
+  memcpy(&v, p, 4);
+  if constexpr (std::endian::native == std::endian::big)
+    v = __builtin_bswap32(v);
+  return v;
+}
+
+// func(n) for an n whose table entry is the escape, from the list: a binary
+// search, O(log 770). An n missing from the list (never, for a table that
+// the build made) is computed, and sets `big`.
+static int32_t listed_count(uint32_t n, bool& big)
+{
+  size_t lo = 0;
+  size_t hi = fl2_escape_count;
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (load_le32(fl2_escapes + 8 * mid) < n)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo < fl2_escape_count && load_le32(fl2_escapes + 8 * lo) == n)
+    return static_cast<int32_t>(load_le32(fl2_escapes + 8 * lo + 4));
+  big = true;
+  return func(static_cast<int32_t>(n));
+}
+
+// The answers for the escaped n looked up so far, for inputs that repeat
+// them: a lookup here is a load, the search above a chain of ten. Slots are
+// picked by a multiplicative hash (most escaped n are multiples of large
+// powers of two, which n mod 2^k would crowd into a few slots); the 770 fill
+// 700 of the 4096, at most three to a slot.
 static uint32_t escaped_n[4096];
 static int32_t escaped_counts[4096];
 
-// func(n) for an n whose table entry is the escape; sets `big` when it had to
-// be computed.
+// func(n) for an n whose table entry is the escape.
 [[gnu::noinline]] static int32_t escaped_count(uint32_t n, bool& big)
 {
   const uint32_t slot = (n * 2654435761u) >> 20;
   if (escaped_n[slot] != n) {
-    big = true;
-    escaped_counts[slot] = func(static_cast<int32_t>(n));
+    escaped_counts[slot] = listed_count(n, big);
     escaped_n[slot] = n;
   }
   return escaped_counts[slot];

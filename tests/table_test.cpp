@@ -1,6 +1,6 @@
 // fl2 built with its answer table, over the whole domain: every n that a line
 // can carry, answered as the computing fl2 answered it when the build made the
-// table, the few n that the table leaves to computing checked against the
+// table, the few n that the table leaves to its list checked against the
 // candidate loop, and the memory the table costs.
 
 #include "oracle.hpp"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
+#include <utility>
 
 #ifndef FL2_ANSWER_TABLE_FILE
 #error "FL2_ANSWER_TABLE_FILE must name the table built into FL2_BINARY"
@@ -23,15 +24,40 @@ namespace {
 constexpr int32_t n_max = 9999999;
 constexpr unsigned char escape = 255;
 
-// The table as the build made it: byte n is the computing fl2's answer for n,
-// or 255 where that is 255 or more.
+// The file as the build made it: 10,000,000 bytes, byte n being the
+// computing fl2's answer for n or 255 where that is 255 or more, then a list
+// of those n and their answers.
+const std::vector<unsigned char>& file()
+{
+  static const std::vector<unsigned char> f = [] {
+    std::ifstream in(FL2_ANSWER_TABLE_FILE, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+  }();
+  return f;
+}
+
+// The table: the file's first 10,000,000 bytes.
 const std::vector<unsigned char>& table()
 {
-  static const std::vector<unsigned char> t = [] {
-    std::ifstream f(FL2_ANSWER_TABLE_FILE, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
-  }();
+  static const std::vector<unsigned char> t(
+      file().begin(), file().begin() + std::min<size_t>(file().size(), 10000000));
   return t;
+}
+
+// The list after the table: (n, answer) pairs, each four bytes with the least
+// significant first.
+std::vector<std::pair<int32_t, int32_t>> listed()
+{
+  std::vector<std::pair<int32_t, int32_t>> l;
+  const auto word = [](size_t at) {
+    uint32_t v = 0;
+    for (size_t b = 0; b < 4; ++b)
+      v |= uint32_t{file()[at + b]} << (8 * b);
+    return static_cast<int32_t>(v);
+  };
+  for (size_t at = 10000000; at + 8 <= file().size(); at += 8)
+    l.emplace_back(word(at), word(at + 4));
+  return l;
 }
 
 std::vector<int32_t> escaped_ns()
@@ -75,14 +101,29 @@ TEST(Table, HasEveryAnswer)
   EXPECT_EQ(table()[0], 0);
   // Every answer for n >= 1 is at least 1, and the table's escapes are rare.
   EXPECT_EQ(std::count(table().begin() + 1, table().end(), 0), 0);
-  EXPECT_LT(escaped_ns().size(), 10000u);
+  const auto escaped = escaped_ns();
+  EXPECT_LT(escaped.size(), 10000u);
+  // The list holds exactly the escaped n, in order, each with an answer in
+  // [255, n].
+  ASSERT_EQ((file().size() - 10000000) % 8, 0u) << "a list of 8-byte entries";
+  const auto list = listed();
+  ASSERT_EQ(list.size(), escaped.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    const auto [n, v] = list[i];
+    ASSERT_EQ(n, escaped[i]) << "entry " << i;
+    EXPECT_TRUE(v >= 255 && v <= n) << "n = " << n << ": " << v;
+  }
 }
 
 // Every n from -999999 to 9999999 in one run: the negative end answers 0,
-// every other n what the table holds, and an escaped n at least 255.
+// every other n what the table holds, or for an escaped n what the list does.
 TEST(Table, EveryNAsComputed)
 {
   ASSERT_EQ(table().size(), size_t{10000000});
+  std::vector<int32_t> big(table().size(), -1);
+  for (const auto& [n, v] : listed())
+    if (n > 0 && static_cast<size_t>(n) < big.size())
+      big[static_cast<size_t>(n)] = v;
   std::vector<int32_t> ns;
   ns.reserve(11000000);
   for (int32_t n = -999999; n <= n_max; ++n)
@@ -90,19 +131,21 @@ TEST(Table, EveryNAsComputed)
   const auto got = answers(ns);
   for (size_t i = 0; i < ns.size(); ++i) {
     const int32_t n = ns[i];
-    const int32_t entry = n <= 0 ? 0 : table()[static_cast<size_t>(n)];
-    const bool right = entry == escape ? got[i] >= 255 : got[i] == entry;
-    if (!right) {
-      ADD_FAILURE() << "first difference at n = " << n << ": fl2 " << got[i] << ", table " << entry
-                    << (entry == escape ? " (computed, so at least 255)" : "");
+    int32_t entry = n <= 0 ? 0 : table()[static_cast<size_t>(n)];
+    const bool listed_n = entry == escape;
+    if (listed_n)
+      entry = big[static_cast<size_t>(n)];
+    if (got[i] != entry) {
+      ADD_FAILURE() << "first difference at n = " << n << ": fl2 " << got[i] << ", "
+                    << (listed_n ? "list " : "table ") << entry;
       return;
     }
   }
 }
 
-// The n that the table leaves to computing, each against the candidate loop:
+// The n that the table leaves to its list, each against the candidate loop:
 // alone, among lines that the table answers, and again in reverse order, when
-// fl2 has kept what it computed (two escaped n may share a slot there).
+// fl2 answers from what it has kept (two escaped n may share a slot there).
 TEST(Table, EscapesAgainstCandidateLoop)
 {
   const auto escaped = escaped_ns();

@@ -3,21 +3,22 @@
 //
 //   answer-table FL2 OUT [JOBS]
 //
-// OUT gets 10,000,000 bytes: byte n is the answer for n when it is below
-// 255, and 255 when it is not (770 n, answered by computing); byte 0, for
-// n = 0, is 0. JOBS copies of FL2 (default: one per core) each take blocks of
-// 4096 n in turn, fed through fl2's own interface, lines "ab<n>"; a block of
-// input (at most 40,960 bytes) fits in a pipe, so each copy is handed a whole
-// block and then read until it has answered all of it. Progress, in per cent
-// of n done and seconds so far, goes to stdout. Any fault (a copy that dies,
-// an answer that is not a number or is out of range, too few answers) fails
-// the run with a message and status 1, and OUT is only written whole.
+// OUT gets 10,000,000 bytes, byte n being the answer for n when it is below
+// 255 and 255 when it is not (byte 0, for n = 0, is 0); then the n whose byte
+// is 255 (770 of them), in increasing order, each as n and its answer, both
+// four bytes with the least significant first. JOBS copies of FL2 (default: one per core) each take
+// blocks of 4096 n in turn, fed through fl2's own interface, lines "ab<n>"; a block of input (at
+// most 40,960 bytes) fits in a pipe, so each copy is handed a whole block and then read until it
+// has answered all of it. Progress, in per cent of n done and seconds so far, goes to stdout. Any
+// fault (a copy that dies, an answer that is not a number or is out of range, too few answers)
+// fails the run with a message and status 1, and OUT is only written whole.
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,6 +44,8 @@ std::atomic<long> next_block{0};
 std::atomic<long> done_n{0};
 std::atomic<bool> failed{false};
 std::mutex say_lock;
+std::vector<std::pair<uint32_t, uint32_t>> escaped; // (n, answer), in no order
+std::mutex escaped_lock;
 
 void fail(const std::string& what)
 {
@@ -130,6 +134,10 @@ void worker(const char* fl2)
         break;
       }
       table[static_cast<size_t>(n)] = v < escape ? static_cast<unsigned char>(v) : escape;
+      if (v >= escape) {
+        const std::lock_guard<std::mutex> hold(escaped_lock);
+        escaped.emplace_back(static_cast<uint32_t>(n), static_cast<uint32_t>(v));
+      }
       p = end + 1;
     }
     if (*p != '\0')
@@ -187,17 +195,21 @@ int main(int argc, char** argv)
     return 1;
   }
 
+  std::sort(escaped.begin(), escaped.end());
+  std::vector<unsigned char> out(table);
+  for (const auto& [n, v] : escaped)
+    for (const uint32_t word : {n, v})
+      for (int byte = 0; byte < 4; ++byte)
+        out.push_back(static_cast<unsigned char>(word >> (8 * byte)));
   // Written under a temporary name and renamed, so that OUT is whole or absent.
   const std::string tmp = std::string(argv[2]) + ".tmp";
   FILE* f = fopen(tmp.c_str(), "wb");
-  if (f == nullptr || fwrite(table.data(), 1, table.size(), f) != table.size() || fclose(f) != 0 ||
+  if (f == nullptr || fwrite(out.data(), 1, out.size(), f) != out.size() || fclose(f) != 0 ||
       rename(tmp.c_str(), argv[2]) != 0) {
     fail(tmp + ": " + strerror(errno));
     return 1;
   }
-  long escapes = 0;
-  for (const unsigned char v : table)
-    escapes += v == escape;
-  printf("answer table: done in %.1f s; %ld n answered by computing\n", seconds(), escapes);
+  printf("answer table: done in %.1f s; %zu n have an answer of 255 or more\n", seconds(),
+         escaped.size());
   return 0;
 }
