@@ -618,31 +618,11 @@ FL2_AVX2 static int32_t count_class_avx2(uint32_t n, uint32_t c, int j, int32_t 
 }
 #endif
 
-// The copies in use, chosen once by choose_copies() at start-up.
+// The copies in use, chosen once by choose_copies() at start-up (below, with
+// the line reader).
 static int32_t (*count_direct)(uint32_t, uint32_t, uint32_t, int, int) = count_direct_portable;
 static int32_t (*count_class)(uint32_t, uint32_t, int, int32_t, int32_t,
                               uint32_t) = count_class_portable;
-
-static void choose_copies()
-{
-#if FL2_HAVE_AVX512 || FL2_HAVE_AVX2
-  __builtin_cpu_init();
-#endif
-#if FL2_HAVE_AVX512
-  if (FL2_KERNEL == 3 || (FL2_KERNEL == 0 && __builtin_cpu_supports("avx512f") &&
-                          __builtin_cpu_supports("avx512bw"))) {
-    count_direct = count_direct_avx512;
-    count_class = count_class_avx512;
-    return;
-  }
-#endif
-#if FL2_HAVE_AVX2
-  if (FL2_KERNEL == 2 || (FL2_KERNEL == 0 && __builtin_cpu_supports("avx2"))) {
-    count_direct = count_direct_avx2;
-    count_class = count_class_avx2;
-  }
-#endif
-}
 
 // The number of d in (D, n] with d*t = wrap(n^2 + n*d) for the t with
 // 2^8 | n - t and |t| <= T, for D < n < 2^24, c = -n^2 mod 2^32 and cz the
@@ -1183,6 +1163,152 @@ static constexpr size_t out_reserve = batch_lines * 8;
 #endif
 }
 
+// Reads the lines that end in the 64-byte chunks from `start` up to
+// chunks_end, a batch: puts each line's n in ns, starts the fetch of what
+// answer(n) will read, and moves `start` past the last line taken. All
+// newlines of a chunk are found at once, so that finding a line does not wait
+// for the line before it. A line of ten characters or more ends the batch and
+// sets `overlong`; the batch also ends at a chunk that starts ten or more
+// characters into a line, which the caller then finds too long. Returns the
+// number of lines, at most batch_lines.
+static size_t read_batch_portable(const char*& start, const char* chunks_end, int32_t* ns,
+                                  bool& overlong)
+{
+  const char* line = start;
+  size_t count = 0;
+  for (const char* chunk = line; chunk < chunks_end && chunk - line < 10; chunk += 64) {
+    for (uint64_t bits = newlines_in_64(chunk); bits != 0; bits &= bits - 1) {
+      const char* const end = chunk + static_cast<unsigned>(std::countr_zero(bits));
+      const auto len = static_cast<size_t>(end - line);
+      int32_t n = 0;
+      // One test for the usual length, 2 to 9 characters.
+      if (len - 2 <= 7) [[likely]] {
+        n = parse_field(line, len);
+      } else if (len > 9) {
+        overlong = true;
+        start = line;
+        return count;
+      }
+      fetch_ahead(n);
+      ns[count++] = n;
+      line = end + 1;
+    }
+  }
+  start = line;
+  return count;
+}
+
+#if FL2_HAVE_AVX512
+// Where each line of a batch starts in in_buf, and its length.
+static uint32_t batch_at[batch_lines];
+static uint32_t batch_len[batch_lines];
+
+// read_batch_portable, reading the numbers of eight lines at a time. First
+// each line's start and length are found, as there; then eight lines' bytes
+// 2..9 are loaded into the 64-bit lanes of a vector. A lane whose line has
+// two characters or more, all of its number field being digits, is read here:
+// its field is shifted to the top of the lane behind zeros, and combined in
+// pairs (*10 + next), fours (*100 + next) and eights (*10000 + next) by two
+// multiply-add instructions and one multiplication. Any other lane (a short
+// line, or a field with a sign, a space or any other character) is read by
+// parse_field, which gives the same n for the lanes taken here.
+FL2_AVX512 static size_t read_batch_avx512(const char*& start, const char* chunks_end, int32_t* ns,
+                                           bool& overlong)
+{
+  const char* line = start;
+  size_t count = 0;
+  for (const char* chunk = line; chunk < chunks_end && chunk - line < 10; chunk += 64) {
+    for (uint64_t bits = newlines_in_64(chunk); bits != 0; bits &= bits - 1) {
+      const char* const end = chunk + static_cast<unsigned>(std::countr_zero(bits));
+      const auto len = static_cast<size_t>(end - line);
+      if (len > 9) [[unlikely]] {
+        overlong = true;
+        break;
+      }
+      batch_at[count] = static_cast<uint32_t>(line - in_buf);
+      batch_len[count] = static_cast<uint32_t>(len);
+      ++count;
+      line = end + 1;
+    }
+    if (overlong)
+      break;
+  }
+  start = line;
+  // The last group filled up with empty fields, whose n is 0.
+  for (size_t i = count; i % 8 != 0; ++i) {
+    batch_at[i] = 0;
+    batch_len[i] = 2;
+  }
+  const __m512i ones = _mm512_set1_epi64(-1);
+  const __m512i two = _mm512_set1_epi64(2);
+  const __m512i sixty_four = _mm512_set1_epi64(64);
+  const __m512i zeros = _mm512_set1_epi8('0');
+  const __m512i nine = _mm512_set1_epi8(9);
+  const __m512i ten_one = _mm512_set1_epi16(10 + (1 << 8));
+  const __m512i hundred_one = _mm512_set1_epi32(100 + (1 << 16));
+  const __m512i ten_thousand = _mm512_set1_epi64(10000);
+  for (size_t i = 0; i < count; i += 8) {
+    const __m512i len =
+        _mm512_cvtepu32_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(batch_len + i)));
+    // Eight loads: cheaper here than a gather.
+    const auto field = [&](size_t k) {
+      return static_cast<long long>(load_le64(in_buf + 2 + batch_at[i + k]));
+    };
+    const __m512i x = _mm512_xor_si512(_mm512_set_epi64(field(7), field(6), field(5), field(4),
+                                                        field(3), field(2), field(1), field(0)),
+                                       zeros);
+    const __m512i digits = _mm512_movm_epi8(_mm512_cmple_epu8_mask(x, nine));
+    const __m512i field_bits = _mm512_slli_epi64(_mm512_sub_epi64(len, two), 3);
+    const __m512i in_field = _mm512_andnot_si512(_mm512_sllv_epi64(ones, field_bits), ones);
+    const unsigned others = _mm512_test_epi64_mask(in_field, _mm512_andnot_si512(digits, ones)) |
+                            _mm512_cmplt_epu64_mask(len, two);
+    __m512i v = _mm512_sllv_epi64(x, _mm512_sub_epi64(sixty_four, field_bits));
+    v = _mm512_madd_epi16(_mm512_maddubs_epi16(v, ten_one), hundred_one);
+    v = _mm512_add_epi64(_mm512_mul_epu32(v, ten_thousand), _mm512_srli_epi64(v, 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ns + i), _mm512_cvtepi64_epi32(v));
+    for (unsigned m = others; m != 0; m &= m - 1) {
+      const size_t k = i + static_cast<unsigned>(std::countr_zero(m));
+      ns[k] = parse_field(in_buf + batch_at[k], batch_len[k]);
+    }
+#if FL2_ANSWER_TABLE
+    // Only for a group with an n past the table's first 64 KiB, which lines
+    // of small n keep in the cache: there a fetch costs as much as the rest
+    // of reading the line. (Past the batch's end, the fetches are of n = 0.)
+    if (_mm512_cmpge_epu64_mask(v, _mm512_set1_epi64(65536)) != 0)
+      for (size_t k = i; k < i + 8; ++k)
+        fetch_ahead(ns[k]);
+#endif
+  }
+  return count;
+}
+#endif
+
+// The line reader in use, chosen once by choose_copies() at start-up.
+static size_t (*read_batch)(const char*&, const char*, int32_t*, bool&) = read_batch_portable;
+
+// Picks the copies of the hot loops and of the line reader for this CPU.
+static void choose_copies()
+{
+#if FL2_HAVE_AVX512 || FL2_HAVE_AVX2
+  __builtin_cpu_init();
+#endif
+#if FL2_HAVE_AVX512
+  if (FL2_KERNEL == 3 || (FL2_KERNEL == 0 && __builtin_cpu_supports("avx512f") &&
+                          __builtin_cpu_supports("avx512bw"))) {
+    count_direct = count_direct_avx512;
+    count_class = count_class_avx512;
+    read_batch = read_batch_avx512;
+    return;
+  }
+#endif
+#if FL2_HAVE_AVX2
+  if (FL2_KERNEL == 2 || (FL2_KERNEL == 0 && __builtin_cpu_supports("avx2"))) {
+    count_direct = count_direct_avx2;
+    count_class = count_class_avx2;
+  }
+#endif
+}
+
 int main()
 {
   choose_copies();
@@ -1214,36 +1340,15 @@ int main()
 
   int32_t ns[batch_lines];
   for (;;) {
-    // Lines in whole 64-byte chunks of the buffer, a batch at a time: all
-    // newlines of a chunk are found at once, so that finding a line does not
-    // wait for the line before it, and every line of the batch is read, and
-    // its answer's fetch started, before the first is answered. A line longer
-    // than nine characters ends the run.
+    // Lines in whole 64-byte chunks of the buffer, a batch at a time: every
+    // line of the batch is read, and its answer's fetch started, before the
+    // first is answered. A line longer than nine characters ends the run.
     const char* start = in_buf + in_pos;
     const char* const chunks_end =
         in_buf + (in_end - in_pos >= 64 ? in_pos + std::min(in_end - in_pos - 63, batch_chunks * 64)
                                         : in_pos);
-    size_t count = 0;
     bool overlong = false;
-    for (const char* chunk = start; chunk < chunks_end && chunk - start < 10; chunk += 64) {
-      for (uint64_t bits = newlines_in_64(chunk); bits != 0; bits &= bits - 1) {
-        const char* const end = chunk + static_cast<unsigned>(std::countr_zero(bits));
-        const auto len = static_cast<size_t>(end - start);
-        int32_t n = 0;
-        // One test for the usual length, 2 to 9 characters.
-        if (len - 2 <= 7) [[likely]] {
-          n = parse_field(start, len);
-        } else if (len > 9) {
-          overlong = true;
-          break;
-        }
-        fetch_ahead(n);
-        ns[count++] = n;
-        start = end + 1;
-      }
-      if (overlong)
-        break;
-    }
+    const size_t count = read_batch(start, chunks_end, ns, overlong);
     for (size_t i = 0; i < count; ++i)
       out = answer(ns[i], out, big);
     if (overlong)

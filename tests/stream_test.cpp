@@ -5,6 +5,7 @@
 #include "run.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
@@ -161,6 +162,63 @@ TEST(Streams, RandomStreamsAgainstModel)
                     << "\n  model: \"" << escaped(want) << '"';
       return;
     }
+  }
+}
+
+// One long stream of such lines, each cut to nine characters or fewer so that
+// fl2 reads it to the end: fl2 reads lines in batches of 64-byte chunks, eight
+// at a time where the CPU allows, and each line of a batch may need the exact
+// rules (no digits, a sign, white space, a short line, any other byte). The
+// oracle's count takes milliseconds for a large n, so numbers of six and
+// seven digits are drawn from fifty of each.
+TEST(Streams, LongStreamOfShortLinesAgainstModel)
+{
+  std::mt19937 rng(151226);
+  std::vector<std::string> pool[8];
+  for (const size_t digits : {6, 7})
+    for (int i = 0; i < 50; ++i) {
+      std::string d;
+      for (size_t k = 0; k < digits; ++k)
+        d += static_cast<char>('0' + rng() % 10);
+      pool[digits].push_back(d);
+    }
+  std::string in;
+  while (in.size() < 2'000'000) {
+    const std::string piece = random_stream(rng);
+    for (size_t at = 0; at < piece.size();) {
+      size_t end = piece.find('\n', at);
+      if (end == std::string::npos)
+        end = piece.size();
+      std::string line = piece.substr(at, std::min<size_t>(end - at, 9));
+      at = end + 1;
+      // A run of six or seven digits in the number field, from the pools.
+      size_t run = 2;
+      while (run < line.size() && !isdigit(static_cast<unsigned char>(line[run])))
+        ++run;
+      size_t run_end = run;
+      while (run_end < line.size() && isdigit(static_cast<unsigned char>(line[run_end])))
+        ++run_end;
+      if (run_end - run >= 6)
+        line.replace(run, run_end - run, pool[run_end - run][rng() % 50]);
+      in += line;
+      in += '\n';
+    }
+  }
+  const Result r = run(in);
+  const std::string want = model_output(in);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.exited0()) << r.status;
+  if (r.out != want) {
+    size_t line = 0;
+    size_t at = 0;
+    size_t i = 0;
+    while (i < std::min(r.out.size(), want.size()) && r.out[i] == want[i])
+      if (r.out[i++] == '\n')
+        ++line;
+    for (size_t l = 0; l < line; ++l)
+      at = in.find('\n', at) + 1;
+    ADD_FAILURE() << "first difference in the answer to line " << line + 1 << ", \""
+                  << escaped(in.substr(at, in.find('\n', at) - at)) << "\"";
   }
 }
 
