@@ -17,14 +17,15 @@
 #include <poll.h>
 #include <unistd.h>
 
-// One copy of the two hot loops per instruction set: AVX-512 and AVX2 on
-// x86-64, each compiled for its own target by a function attribute and chosen
-// once at start-up from what the CPU reports, and the portable C++ loops,
-// which run everywhere else and are the reference for the other two. The build
-// says which copies the compiler can make (FL2_HAVE_AVX512, FL2_HAVE_AVX2;
-// both assumed on x86-64 when nothing says otherwise), and FL2_KERNEL can pin
-// one copy (1 portable, 2 AVX2, 3 AVX-512) so that the tests can check each
-// on its own.
+// One copy of the two hot loops of the count per instruction set: AVX-512 and
+// AVX2 on x86-64, each compiled for its own target by a function attribute and
+// chosen once at start-up from what the CPU reports, and the portable C++
+// loops, which run everywhere else and are the reference for the other two.
+// The line reader has an AVX-512 copy and the portable one, chosen with them
+// (the AVX2 choice takes the portable reader). The build says which copies
+// the compiler can make (FL2_HAVE_AVX512, FL2_HAVE_AVX2; both assumed on
+// x86-64 when nothing says otherwise), and FL2_KERNEL can pin one copy
+// (1 portable, 2 AVX2, 3 AVX-512) so that the tests can check each on its own.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #ifndef FL2_HAVE_AVX512
 #define FL2_HAVE_AVX512 1
