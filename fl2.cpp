@@ -1200,13 +1200,16 @@ static size_t read_batch_portable(const char*& start, const char* chunks_end, in
 }
 
 #if FL2_HAVE_AVX512
-// Where each line of a batch starts in in_buf, and its length.
-static uint32_t batch_at[batch_lines];
-static uint32_t batch_len[batch_lines];
+// Where each line of a batch starts in in_buf, its length, and the position
+// of its newline; with room for the whole vectors written past the last.
+static uint32_t batch_at[batch_lines + 16];
+static uint32_t batch_len[batch_lines + 16];
+static uint32_t batch_end[1 + batch_lines + 16];
 
-// read_batch_portable, reading the numbers of eight lines at a time. First
-// each line's start and length are found, as there; then eight lines' bytes
-// 2..9 are loaded into the 64-bit lanes of a vector. A lane whose line has
+// read_batch_portable with vectors. First the newlines of each chunk are
+// found by one compare and their positions packed into a list, and each
+// line's start and length computed from that list sixteen at a time; then
+// eight lines' bytes 2..9 are loaded into the 64-bit lanes of a vector. A lane whose line has
 // two characters or more, all of its number field being digits, is read here:
 // its field is shifted to the top of the lane behind zeros, and combined in
 // pairs (*10 + next), fours (*100 + next) and eights (*10000 + next) by two
@@ -1216,25 +1219,48 @@ static uint32_t batch_len[batch_lines];
 FL2_AVX512 static size_t read_batch_avx512(const char*& start, const char* chunks_end, int32_t* ns,
                                            bool& overlong)
 {
-  const char* line = start;
+  // Where each newline of the batch lies in in_buf, after the one before the
+  // batch's first line (in ends[-1]): the positions of a chunk's newlines are
+  // packed by four compress instructions, without a branch per line.
+  uint32_t* const ends = batch_end + 1;
+  ends[-1] = static_cast<uint32_t>(start - in_buf) - 1;
+  const __m512i newline = _mm512_set1_epi8('\n');
+  const __m512i sixteen = _mm512_set1_epi32(16);
   size_t count = 0;
+  const char* line = start;
   for (const char* chunk = line; chunk < chunks_end && chunk - line < 10; chunk += 64) {
-    for (uint64_t bits = newlines_in_64(chunk); bits != 0; bits &= bits - 1) {
-      const char* const end = chunk + static_cast<unsigned>(std::countr_zero(bits));
-      const auto len = static_cast<size_t>(end - line);
-      if (len > 9) [[unlikely]] {
-        overlong = true;
-        break;
-      }
-      batch_at[count] = static_cast<uint32_t>(line - in_buf);
-      batch_len[count] = static_cast<uint32_t>(len);
-      ++count;
-      line = end + 1;
+    const uint64_t bits = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(chunk), newline);
+    __m512i at =
+        _mm512_add_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                         _mm512_set1_epi32(static_cast<int>(chunk - in_buf)));
+    for (int q = 0; q < 64; q += 16) {
+      const auto m = static_cast<__mmask16>(bits >> q);
+      _mm512_storeu_si512(ends + count, _mm512_maskz_compress_epi32(m, at));
+      count += static_cast<unsigned>(std::popcount(static_cast<unsigned>(m)));
+      at = _mm512_add_epi32(at, sixteen);
     }
-    if (overlong)
-      break;
+    if (bits != 0)
+      line = chunk + (63 - std::countl_zero(bits)) + 1;
   }
-  start = line;
+  // Each line's start and length, sixteen at a time; the batch ends before a
+  // line of ten characters or more.
+  for (size_t i = 0; i < count; i += 16) {
+    const __m512i end = _mm512_loadu_si512(ends + i);
+    const __m512i first = _mm512_add_epi32(_mm512_loadu_si512(ends + i - 1), _mm512_set1_epi32(1));
+    const __m512i len = _mm512_sub_epi32(end, first);
+    _mm512_storeu_si512(batch_at + i, first);
+    _mm512_storeu_si512(batch_len + i, len);
+    const unsigned long_lines = _mm512_cmpgt_epu32_mask(len, _mm512_set1_epi32(9)) &
+                                ((1u << std::min<size_t>(count - i, 16)) - 1);
+    if (long_lines != 0) [[unlikely]] {
+      count = i + static_cast<unsigned>(std::countr_zero(long_lines));
+      overlong = true;
+      break;
+    }
+  }
+  if (count != 0)
+    line = in_buf + batch_at[count - 1] + batch_len[count - 1] + 1;
+  start = overlong ? in_buf + batch_at[count] : line;
   // The last group filled up with empty fields, whose n is 0.
   for (size_t i = count; i % 8 != 0; ++i) {
     batch_at[i] = 0;
