@@ -7,6 +7,7 @@
 #include "run.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -40,7 +41,8 @@ const std::vector<unsigned char>& file()
 const std::vector<unsigned char>& table()
 {
   static const std::vector<unsigned char> t(
-      file().begin(), file().begin() + std::min<size_t>(file().size(), 10000000));
+      file().begin(), file().begin() + std::min<std::ptrdiff_t>(
+                                           static_cast<std::ptrdiff_t>(file().size()), 10000000));
   return t;
 }
 
