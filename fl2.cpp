@@ -1209,13 +1209,14 @@ static uint32_t batch_end[1 + batch_lines + 16];
 // read_batch_portable with vectors. First the newlines of each chunk are
 // found by one compare and their positions packed into a list, and each
 // line's start and length computed from that list sixteen at a time; then
-// eight lines' bytes 2..9 are loaded into the 64-bit lanes of a vector. A lane whose line has
-// two characters or more, all of its number field being digits, is read here:
-// its field is shifted to the top of the lane behind zeros, and combined in
-// pairs (*10 + next), fours (*100 + next) and eights (*10000 + next) by two
-// multiply-add instructions and one multiplication. Any other lane (a short
-// line, or a field with a sign, a space or any other character) is read by
-// parse_field, which gives the same n for the lanes taken here.
+// eight lines' bytes 2..9 are loaded into the 64-bit lanes of a vector. A
+// lane whose line has two characters or more, all of its number field being
+// digits, is read here: its field is shifted to the top of the lane behind
+// zeros, and combined in pairs (*10 + next), fours (*100 + next) and eights
+// (*10000 + next) by two multiply-add instructions and one multiplication.
+// Any other lane (a short line, or a field with a sign, a space or any other
+// character) is read by parse_field, which gives the same n for the lanes
+// taken here.
 FL2_AVX512 static size_t read_batch_avx512(const char*& start, const char* chunks_end, int32_t* ns,
                                            bool& overlong)
 {
