@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <utility>
 
 using namespace fl2test;
 using namespace std::string_literals;
@@ -141,12 +142,26 @@ TEST(Streams, ModelReadsLinesLikeTheStandardGetline)
   }
 }
 
-// One process per stream; FL2_STREAMS lowers the count where starting a
-// process is slow (the sanitizer build).
+// One process per stream: 3000, or 400 in a sanitizer build (built with the
+// same flags as fl2), where starting a process takes several times longer and
+// 3000 took the test past its time limit on a loaded machine. FL2_STREAMS
+// sets another count.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long default_streams = 400;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long default_streams = 400;
+#else
+constexpr long default_streams = 3000;
+#endif
+#else
+constexpr long default_streams = 3000;
+#endif
+
 TEST(Streams, RandomStreamsAgainstModel)
 {
   const char* env = std::getenv("FL2_STREAMS");
-  const long streams = env != nullptr ? std::strtol(env, nullptr, 10) : 3000;
+  const long streams = env != nullptr ? std::strtol(env, nullptr, 10) : default_streams;
   std::mt19937 rng(20261215);
   Options quick;
   quick.timeout = std::chrono::seconds(20);
@@ -236,20 +251,25 @@ TEST(Streams, LinesAcrossTheReadBoundary)
     for (size_t offset = 0; offset <= 17; ++offset)
       for (const char* after : {"\nab12\n", "\n", ""}) {
         // Fill up to `offset` bytes before the piece's end with lines of
-        // four bytes, after one of one to four bytes.
-        std::string in;
-        const size_t fill = piece - offset;
-        static const char* const heads[] = {"ab4\n", "\n", "x\n", "ab\n"};
-        in += heads[fill % 4];
-        while (in.size() < fill)
-          in += "ab7\n";
-        in += probe;
-        in += after;
+        // four bytes, after one of one to four bytes. The fill ends with a
+        // newline, so the model's answers for it stand apart from the rest;
+        // each fill and its answers are made once.
+        static std::map<size_t, std::pair<std::string, std::string>> fills;
+        auto& [filled, fill_answers] = fills[offset];
+        if (filled.empty()) {
+          const size_t fill = piece - offset;
+          static const char* const heads[] = {"ab4\n", "\n", "x\n", "ab\n"};
+          filled += heads[fill % 4];
+          while (filled.size() < fill)
+            filled += "ab7\n";
+          fill_answers = model_output(filled);
+        }
+        const std::string in = filled + probe + after;
         const int fd = file_with(in);
         Child c = spawn({}, fd);
         close(fd);
         const Result r = finish(c, "", std::chrono::seconds(60));
-        const std::string want = model_output(in);
+        const std::string want = fill_answers + model_output(probe + after);
         if (r.out != want || !r.err.empty() || !r.exited0()) {
           ADD_FAILURE() << "line \"" << escaped(probe) << "\" at " << offset
                         << " bytes before the end of a read, then \"" << escaped(after)
