@@ -269,7 +269,8 @@ TEST(Streams, LinesAcrossTheReadBoundary)
         Child c = spawn({}, fd);
         close(fd);
         const Result r = finish(c, "", std::chrono::seconds(60));
-        const std::string want = fill_answers + model_output(probe + after);
+        std::string want = fill_answers;
+        want += model_output(probe + after);
         if (r.out != want || !r.err.empty() || !r.exited0()) {
           ADD_FAILURE() << "line \"" << escaped(probe) << "\" at " << offset
                         << " bytes before the end of a read, then \"" << escaped(after)
