@@ -1259,8 +1259,6 @@ FL2_AVX512 static size_t read_batch_avx512(const char*& start, const char* chunk
       break;
     }
   }
-  if (count != 0)
-    line = in_buf + batch_at[count - 1] + batch_len[count - 1] + 1;
   start = overlong ? in_buf + batch_at[count] : line;
   // The last group filled up with empty fields, whose n is 0.
   for (size_t i = count; i % 8 != 0; ++i) {

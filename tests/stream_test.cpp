@@ -147,13 +147,14 @@ TEST(Streams, ModelReadsLinesLikeTheStandardGetline)
 // 3000 took the test past its time limit on a loaded machine. FL2_STREAMS
 // sets another count.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr long default_streams = 400;
+#define FL2_TEST_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr long default_streams = 400;
-#else
-constexpr long default_streams = 3000;
+#define FL2_TEST_ASAN 1
 #endif
+#endif
+#ifdef FL2_TEST_ASAN
+constexpr long default_streams = 400;
 #else
 constexpr long default_streams = 3000;
 #endif
