@@ -51,11 +51,17 @@ stop() { # stop PID START: SIGTERM, if it is still that process
 tmp=$(mktemp -d)
 sshd_pid=
 sshd_start=
+mux_pid=
+mux_start=
 watchdog_pid=
 watchdog_start=
 cleanup() {
   local status=$?
   stop "$watchdog_pid" "$watchdog_start"
+  if [[ -n $mux_pid ]]; then
+    stop "$mux_pid" "$mux_start"
+    wait "$mux_pid" 2>/dev/null || true
+  fi
   if [[ -n $sshd_pid ]]; then
     stop "$sshd_pid" "$sshd_start"
     wait "$sshd_pid" 2>/dev/null || true
@@ -147,11 +153,16 @@ done
   exit 1
 }
 # Should this script be killed outright (a test time-out), the watchdog stops
-# sshd and removes the scratch directory. Both are known by ID and start
-# time: the script's ID may be taken by another process once it has gone.
+# sshd and the shared connection below, and removes the scratch directory.
+# All are known by ID and start time: the script's ID may be taken by another
+# process once it has gone.
 self_start=$(start_time $$)
 (
   while is_running $$ "$self_start"; do sleep 1; done
+  if [[ -s $tmp/mux.id ]]; then
+    # shellcheck disable=SC2046 # the ID and the start time
+    stop $(cat "$tmp/mux.id")
+  fi
   stop "$sshd_pid" "$sshd_start"
   rm -rf "$tmp"
 ) </dev/null >/dev/null 2>&1 &
@@ -165,14 +176,42 @@ host_key=$(cut -d' ' -f1,2 "$tmp/host_key.pub")
 for name in fl2-host-a fl2-host-b fl2-host-c fl2-host-down; do
   echo "$name $host_key"
 done >"$tmp/known_hosts"
-login() { # login JOBS NAME [PORT [SSH]]
-  echo "$1/${4:-ssh} -F /dev/null -i $tmp/client_key -o IdentitiesOnly=yes -o BatchMode=yes" \
+ssh_options() { # ssh_options NAME PORT MASTER: the options for host NAME at PORT
+  echo "-F /dev/null -i $tmp/client_key -o IdentitiesOnly=yes -o BatchMode=yes" \
     "-o StrictHostKeyChecking=yes -o UserKnownHostsFile=$tmp/known_hosts" \
-    "-o GlobalKnownHostsFile=/dev/null -o HostKeyAlias=$2 -o ConnectTimeout=60" \
-    "-o LogLevel=ERROR -p ${3:-$port} -l $user 127.0.0.1"
+    "-o GlobalKnownHostsFile=/dev/null -o HostKeyAlias=$1 -o ConnectTimeout=60" \
+    "-o ControlMaster=$3 -o ControlPath=$tmp/mux-%p -o LogLevel=ERROR -p $2 -l $user 127.0.0.1"
 }
+login() { # login JOBS NAME [PORT [SSH]]
+  echo "$1/${4:-ssh} $(ssh_options "$2" "${3:-$port}" no)"
+}
+
 # The ssh client must not even create ~/.ssh, and parallel keeps its own
 # files in the scratch directory too.
 export HOME=$tmp/home
 mkdir -p "$HOME"
 
+# With shared_connection=yes set before this script is sourced, every login
+# to this sshd runs as a session of one ssh connection made here (OpenSSH's
+# connection sharing), instead of a connection, a key exchange and a login
+# of its own: that was about 0.3 s of both cores a block. The shared
+# connection's socket is named by the port, so a login to any other port (a
+# host that is down) still connects on its own, and should the shared
+# connection be gone, each login connects on its own again. Tools that time
+# a login leave it unset.
+if [[ ${shared_connection:-} == yes ]]; then
+  # shellcheck disable=SC2046 # the options are words
+  ssh $(ssh_options fl2-host-a "$port" yes) -n -N &
+  mux_pid=$!
+  mux_start=$(start_time "$mux_pid")
+  echo "$mux_pid $mux_start" >"$tmp/mux.id"
+  deadline=$((SECONDS + 60))
+  # shellcheck disable=SC2046
+  until ssh $(ssh_options fl2-host-a "$port" no) -O check 2>/dev/null; do
+    if ! is_running "$mux_pid" "$mux_start" || ((SECONDS >= deadline)); then
+      echo "local_sshd: the shared ssh connection did not come up" >&2
+      exit 1
+    fi
+    sleep 0.05
+  done
+fi

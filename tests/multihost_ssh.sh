@@ -19,6 +19,9 @@ set -euo pipefail
 fl2=$1
 driver=$2
 
+# Every block as a session of one shared ssh connection: a connection of its
+# own per block cost the test most of its time.
+shared_connection=yes
 # shellcheck source-path=SCRIPTDIR source=local_sshd.sh
 . "$(dirname "$0")/local_sshd.sh"
 host_a=$(login 2 fl2-host-a)

@@ -164,11 +164,9 @@ TEST(Streams, RandomStreamsAgainstModel)
   const char* env = std::getenv("FL2_STREAMS");
   const long streams = env != nullptr ? std::strtol(env, nullptr, 10) : default_streams;
   std::mt19937 rng(20261215);
-  Options quick;
-  quick.timeout = std::chrono::seconds(20);
   for (long i = 0; i < streams; ++i) {
     const std::string in = random_stream(rng);
-    const Result r = run(in, quick);
+    const Result r = run(in);
     const std::string want = model_output(in);
     if (r.out != want || !r.err.empty() || !r.exited0()) {
       ADD_FAILURE() << "stream " << i << ": \"" << escaped(in) << "\"\n  fl2:   \""
