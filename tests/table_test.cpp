@@ -173,10 +173,15 @@ TEST(Table, EscapesAgainstCandidateLoop)
     }
 }
 
-// fl2's own peak resident set after answering every line of `in`, read while
-// it waits for more input: the rusage of a child that the test spawned also
-// counts the test's own memory, which the child shared until its exec.
-long peak_kib(const std::string& in, size_t lines)
+// fl2's own memory after answering every line of `in`, read while it waits
+// for more input: the rusage of a child that the test spawned also counts the
+// test's own memory, which the child shared until its exec.
+struct Memory {
+  long peak_kib = -1; // VmHWM: the peak resident set
+  long anon_kib = -1; // RssAnon: resident memory of its own (buffers, stack)
+};
+
+Memory memory_after(const std::string& in, size_t lines)
 {
   Child c = spawn({});
   std::string out;
@@ -193,18 +198,24 @@ long peak_kib(const std::string& in, size_t lines)
     if (p[1].revents != 0 && !drain(c.out, out))
       break;
   }
-  long kib = -1;
+  Memory m;
   std::ifstream status("/proc/" + std::to_string(c.pid) + "/status");
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmHWM:", 0) == 0)
-      kib = std::strtol(line.c_str() + 6, nullptr, 10);
+      m.peak_kib = std::strtol(line.c_str() + 6, nullptr, 10);
+    else if (line.rfind("RssAnon:", 0) == 0)
+      m.anon_kib = std::strtol(line.c_str() + 8, nullptr, 10);
   const Result r = finish(c, "", std::chrono::seconds(60));
   EXPECT_TRUE(r.exited0());
-  return kib;
+  return m;
 }
 
 // The table is paged in as it is touched: 10 MB at most, whatever the length
-// of the input.
+// of the input. Growth with the input is looked for in fl2's own memory only:
+// the whole resident set also holds the pages of the C library's code that
+// the kernel maps around each one used, and those moved by up to 270 KiB from
+// one run to the next with where the library was loaded; that once made ten
+// times the input look like 276 KiB more memory.
 TEST(Table, MemoryStaysBounded)
 {
   std::mt19937 rng(7);
@@ -212,13 +223,15 @@ TEST(Table, MemoryStaysBounded)
   std::string in;
   for (int i = 0; i < 2'000'000; ++i)
     in += "ab" + std::to_string(any(rng)) + "\n";
-  const long big = peak_kib(in, 2'000'000);
-  const long some = peak_kib(in.substr(0, in.find('\n', in.size() / 10) + 1), 200'000);
-  ASSERT_GT(big, 0);
-  ASSERT_GT(some, 0);
-  EXPECT_LE(big, 16 * 1024) << "peak memory over 16 MiB";
-  EXPECT_LE(big, some + 256) << "peak memory grew with the input: " << some
-                             << " KiB on 200,000 lines, " << big << " KiB on 2,000,000";
+  const Memory big = memory_after(in, 2'000'000);
+  const Memory some = memory_after(in.substr(0, in.find('\n', in.size() / 10) + 1), 200'000);
+  ASSERT_GT(big.peak_kib, 0);
+  ASSERT_GT(big.anon_kib, 0);
+  ASSERT_GT(some.anon_kib, 0);
+  EXPECT_LE(big.peak_kib, 16 * 1024) << "peak memory over 16 MiB";
+  EXPECT_LE(big.anon_kib, some.anon_kib + 64)
+      << "fl2's own memory grew with the input: " << some.anon_kib << " KiB on 200,000 lines, "
+      << big.anon_kib << " KiB on 2,000,000";
 }
 
 } // namespace
