@@ -3,16 +3,19 @@
 // fed its input, and its stdout bytes, stderr bytes and wait status collected.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -42,7 +45,6 @@ struct Result {
   bool all_input_taken = false; // every input byte went into the pipe
   bool timed_out = false;
   bool runaway = false; // wrote more than any test expects; killed
-  long max_rss_kib = 0; // the child's peak resident set
 
   bool exited0() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
   bool killed_by(int sig) const { return WIFSIGNALED(status) && WTERMSIG(status) == sig; }
@@ -235,10 +237,8 @@ inline Result finish(Child c, const std::string& input, std::chrono::seconds tim
       close(fd);
   if (r.timed_out || r.runaway)
     kill(c.pid, SIGKILL);
-  rusage ru{};
-  while (wait4(c.pid, &r.status, 0, &ru) < 0 && errno == EINTR) {
+  while (waitpid(c.pid, &r.status, 0) < 0 && errno == EINTR) {
   }
-  r.max_rss_kib = ru.ru_maxrss;
   return r;
 }
 
@@ -295,6 +295,62 @@ inline int file_with(const std::string& content)
   put(fd, content);
   lseek(fd, 0, SEEK_SET);
   return fd;
+}
+
+// fl2's memory, read from /proc while it runs. The rusage that wait4 gives
+// would not do: a child started by posix_spawn shares the test's memory until
+// its exec, and the kernel counts that as the child's peak too.
+struct Memory {
+  long peak_kib = -1; // VmHWM: the whole peak resident set
+  // RssAnon: memory of fl2's own (buffers, stack, heap). Unlike the whole
+  // resident set it does not take in the pages of shared libraries' code
+  // that the kernel maps around each page used, which change by hundreds of
+  // KiB from one run to the next with where a library is loaded.
+  long anon_kib = -1;
+};
+
+// Feeds `input` and collects the answers until `lines` of them are out, with
+// standard input still open, so that fl2 waits for more; reads its memory
+// then, ends the input, and reaps it. The result holds all of the output.
+inline Result run_measured(const std::string& input, size_t lines, Memory& m,
+                           std::chrono::seconds timeout = std::chrono::seconds(120))
+{
+  Child c = spawn({});
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string out;
+  size_t sent = 0;
+  size_t answered = 0;
+  while (answered < lines) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      break;
+    pollfd p[2] = {{sent < input.size() ? c.in : -1, POLLOUT, 0}, {c.out, POLLIN, 0}};
+    if (poll(p, 2, static_cast<int>(left.count())) <= 0)
+      continue;
+    if (p[0].revents != 0) {
+      const ssize_t w = write(c.in, input.data() + sent, input.size() - sent);
+      if (w > 0)
+        sent += static_cast<size_t>(w);
+    }
+    if (p[1].revents != 0) {
+      const size_t had = out.size();
+      const bool open = drain(c.out, out);
+      answered += static_cast<size_t>(
+          std::count(out.begin() + static_cast<ptrdiff_t>(had), out.end(), '\n'));
+      if (!open)
+        break;
+    }
+  }
+  std::ifstream status("/proc/" + std::to_string(c.pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0)
+      m.peak_kib = std::strtol(line.c_str() + 6, nullptr, 10);
+    else if (line.rfind("RssAnon:", 0) == 0)
+      m.anon_kib = std::strtol(line.c_str() + 8, nullptr, 10);
+  Result r = finish(c, input.substr(sent), timeout);
+  r.out.insert(0, out);
+  return r;
 }
 
 // Printable form of a byte string, for failure messages.

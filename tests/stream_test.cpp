@@ -284,7 +284,8 @@ TEST(Streams, LinesAcrossTheReadBoundary)
 }
 
 // Ten million lines cycling over n = 1..1000 with varied prefixes: every
-// answer right, and no more memory than for ten lines.
+// answer right, and no more memory of fl2's own than for the first million
+// (by then its buffers are in use to their ends; ten lines use a page of each).
 TEST(Streams, SoakTenMillionLines)
 {
   static const char* const prefixes[] = {"ab", "xy", "00", "  ", "-+", "\t\t", "Z9"};
@@ -292,7 +293,10 @@ TEST(Streams, SoakTenMillionLines)
   std::string want;
   in.reserve(80'000'000);
   want.reserve(40'000'000);
+  size_t million = 0; // where the first million lines end
   for (int i = 0; i < 10'000'000; ++i) {
+    if (i == 1'000'000)
+      million = in.size();
     const int32_t n = i % 1000 + 1;
     in += prefixes[i % 7];
     in += std::to_string(n);
@@ -300,7 +304,8 @@ TEST(Streams, SoakTenMillionLines)
     want += std::to_string(cached_count(n));
     want += '\n';
   }
-  const Result big = run(in);
+  Memory big_memory;
+  const Result big = run_measured(in, 10'000'000, big_memory);
   EXPECT_EQ(big.err, "");
   EXPECT_TRUE(big.exited0()) << big.status;
   if (big.out != want) {
@@ -309,14 +314,12 @@ TEST(Streams, SoakTenMillionLines)
     ADD_FAILURE() << "first wrong answer on line " << line + 1 << " of " << want.size();
   }
 
-  size_t ten = 0;
-  for (int i = 0; i < 10; ++i)
-    ten = in.find('\n', ten) + 1;
-  const Result small = run(in.substr(0, ten));
-  EXPECT_TRUE(small.exited0());
-  EXPECT_LE(big.max_rss_kib, small.max_rss_kib + 256)
-      << "peak memory grew with the input: " << small.max_rss_kib << " KiB on ten lines, "
-      << big.max_rss_kib << " KiB on ten million";
+  Memory some_memory;
+  EXPECT_TRUE(run_measured(in.substr(0, million), 1'000'000, some_memory).exited0());
+  ASSERT_GT(some_memory.anon_kib, 0);
+  EXPECT_LE(big_memory.anon_kib, some_memory.anon_kib + 64)
+      << "fl2's own memory grew with the input: " << some_memory.anon_kib
+      << " KiB on a million lines, " << big_memory.anon_kib << " KiB on ten million";
 }
 
 } // namespace

@@ -173,49 +173,11 @@ TEST(Table, EscapesAgainstCandidateLoop)
     }
 }
 
-// fl2's own memory after answering every line of `in`, read while it waits
-// for more input: the rusage of a child that the test spawned also counts the
-// test's own memory, which the child shared until its exec.
-struct Memory {
-  long peak_kib = -1; // VmHWM: the peak resident set
-  long anon_kib = -1; // RssAnon: resident memory of its own (buffers, stack)
-};
-
-Memory memory_after(const std::string& in, size_t lines)
-{
-  Child c = spawn({});
-  std::string out;
-  size_t sent = 0;
-  while (static_cast<size_t>(std::count(out.begin(), out.end(), '\n')) < lines) {
-    pollfd p[2] = {{sent < in.size() ? c.in : -1, POLLOUT, 0}, {c.out, POLLIN, 0}};
-    if (poll(p, 2, 60000) <= 0)
-      break;
-    if (p[0].revents != 0) {
-      const ssize_t w = write(c.in, in.data() + sent, std::min<size_t>(in.size() - sent, 1 << 16));
-      if (w > 0)
-        sent += static_cast<size_t>(w);
-    }
-    if (p[1].revents != 0 && !drain(c.out, out))
-      break;
-  }
-  Memory m;
-  std::ifstream status("/proc/" + std::to_string(c.pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0)
-      m.peak_kib = std::strtol(line.c_str() + 6, nullptr, 10);
-    else if (line.rfind("RssAnon:", 0) == 0)
-      m.anon_kib = std::strtol(line.c_str() + 8, nullptr, 10);
-  const Result r = finish(c, "", std::chrono::seconds(60));
-  EXPECT_TRUE(r.exited0());
-  return m;
-}
-
 // The table is paged in as it is touched: 10 MB at most, whatever the length
 // of the input. Growth with the input is looked for in fl2's own memory only:
-// the whole resident set also holds the pages of the C library's code that
-// the kernel maps around each one used, and those moved by up to 270 KiB from
-// one run to the next with where the library was loaded; that once made ten
-// times the input look like 276 KiB more memory.
+// in the whole resident set, the C library's code pages moved by up to
+// 270 KiB from one run to the next, and once made ten times the input look
+// like 276 KiB more memory.
 TEST(Table, MemoryStaysBounded)
 {
   std::mt19937 rng(7);
@@ -223,8 +185,11 @@ TEST(Table, MemoryStaysBounded)
   std::string in;
   for (int i = 0; i < 2'000'000; ++i)
     in += "ab" + std::to_string(any(rng)) + "\n";
-  const Memory big = memory_after(in, 2'000'000);
-  const Memory some = memory_after(in.substr(0, in.find('\n', in.size() / 10) + 1), 200'000);
+  Memory big;
+  Memory some;
+  EXPECT_TRUE(run_measured(in, 2'000'000, big).exited0());
+  EXPECT_TRUE(
+      run_measured(in.substr(0, in.find('\n', in.size() / 10) + 1), 200'000, some).exited0());
   ASSERT_GT(big.peak_kib, 0);
   ASSERT_GT(big.anon_kib, 0);
   ASSERT_GT(some.anon_kib, 0);
