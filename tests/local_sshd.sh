@@ -9,6 +9,8 @@
 # `login JOBS NAME [PORT [SSH]]`, which prints a --sshlogin entry for GNU
 # parallel: JOBS job slots on the host NAME (one of fl2-host-a, fl2-host-b,
 # fl2-host-c, fl2-host-down), all of them this sshd unless PORT says otherwise.
+# With shared_connection=yes set before it is sourced, those logins share one
+# ssh connection (below).
 #
 # Needs /usr/sbin/sshd (openssh-server), ssh, ssh-keygen and parallel. Where
 # one is missing the script fails under CI (CI=true) and exits 77 elsewhere
@@ -191,14 +193,13 @@ login() { # login JOBS NAME [PORT [SSH]]
 export HOME=$tmp/home
 mkdir -p "$HOME"
 
-# With shared_connection=yes set before this script is sourced, every login
-# to this sshd runs as a session of one ssh connection made here (OpenSSH's
-# connection sharing), instead of a connection, a key exchange and a login
-# of its own: that was about 0.3 s of both cores a block. The shared
-# connection's socket is named by the port, so a login to any other port (a
-# host that is down) still connects on its own, and should the shared
-# connection be gone, each login connects on its own again. Tools that time
-# a login leave it unset.
+# With shared_connection=yes set before this script is sourced, every login to
+# this sshd runs as a session of one ssh connection made here (OpenSSH's
+# connection sharing), instead of a connection, a key exchange and a login of
+# its own, which cost about 0.3 s a block. The shared connection's socket is
+# named by the port, so a login to any other port (a host that is down) still
+# connects on its own, and should the shared connection be gone, each login
+# connects on its own again. Tools that time a login leave it unset.
 if [[ ${shared_connection:-} == yes ]]; then
   # shellcheck disable=SC2046 # the options are words
   ssh $(ssh_options fl2-host-a "$port" yes) -n -N &
