@@ -94,6 +94,9 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+# A command that fails outside the checks names its line: without this, a
+# failure there ends the test with nothing said.
+trap 'echo "multihost_ssh: the command on line $LINENO failed (status $?)" >&2' ERR
 "$fl2" <"$tmp/in" >"$tmp/one"
 test "$(wc -l <"$tmp/one")" -eq "$lines" || fail "the input holds a line that ends the run"
 
@@ -120,7 +123,13 @@ echo "host down, no --retries: parallel fails (status $status)"
 
 # 3. The stopping rule: a line longer than nine characters in the middle ends
 # the single run. Cut off there before the split, the output is the same; not
-# cut off, the blocks after it would be answered too.
+# cut off, the blocks after it would be answered too, and parallel may count
+# the block that holds it as failed: its fl2 stops before it has read the whole
+# block, and should that happen before parallel has handed over the rest, the
+# feeder parallel puts in front of each job ends by SIGPIPE (signal 13). With
+# these small blocks that is a race, lost now and then on a loaded machine; when
+# more of a block is left than the pipe and the ssh channel hold, it is lost
+# every time.
 cut_overlong() { LC_ALL=C sed '/.\{10\}/Q'; }
 {
   head -n 150000 "$tmp/in"
@@ -132,8 +141,17 @@ test "$(wc -l <"$tmp/one.long")" -eq 150000 || fail "the overlong line does not 
 cut_overlong <"$tmp/in.long" | split "$tmp/two.long" "$tmp/log.long" "$host_a,$host_b" ||
   fail "overlong line: parallel failed"
 cmp "$tmp/one.long" "$tmp/two.long" || fail "overlong line, cut off first: output differs"
-split "$tmp/uncut.long" "$tmp/log.uncut" "$host_a,$host_b" <"$tmp/in.long"
-cmp -s "$tmp/one.long" "$tmp/uncut.long" &&
+status=0
+split "$tmp/uncut.long" "$tmp/log.uncut" "$host_a,$host_b" <"$tmp/in.long" || status=$?
+# The jobs that failed, as exit value/signal: none, or that one by SIGPIPE.
+failed=$(awk -F'\t' 'NR > 1 && ($7 != 0 || $8 != 0) { print $7 "/" $8 }' "$tmp/log.uncut" |
+  paste -sd' ')
+[[ $status:$failed == 0: || $status:$failed == 1:0/13 ]] ||
+  fail "overlong line, not cut off: parallel status $status, failed jobs (exit/signal): $failed"
+# The answers of one run come first, then those of the blocks after the line.
+cmp -s -n "$(stat -c %s "$tmp/one.long")" "$tmp/one.long" "$tmp/uncut.long" ||
+  fail "overlong line, not cut off: the answers up to the line differ from one run"
+(($(wc -l <"$tmp/uncut.long") > 150000)) ||
   fail "overlong line, not cut off: the test input does not show the difference"
 echo "overlong line after 150000 lines: cut off first, identical;" \
   "not cut off, $(wc -l <"$tmp/uncut.long") answers instead of 150000"
