@@ -11,7 +11,10 @@ trap 'rm -rf "$tmp"' EXIT
 "$driver" gen small >"$tmp/in"
 "$driver" gen mixed >>"$tmp/in"
 "$fl2" <"$tmp/in" >"$tmp/one"
-parallel --will-cite --pipe -k --block 256k "$fl2" <"$tmp/in" >"$tmp/split"
+parallel --will-cite --pipe -k --block 256k "$fl2" <"$tmp/in" >"$tmp/split" || {
+  echo "FAIL: parallel failed (status $?)" >&2
+  exit 1
+}
 cmp "$tmp/one" "$tmp/split"
 test "$(wc -l <"$tmp/one")" -eq "$(wc -l <"$tmp/in")"
 echo "parallel split: $(wc -l <"$tmp/in") lines, identical"
