@@ -17,15 +17,18 @@
 #include <poll.h>
 #include <unistd.h>
 
-// One copy of the two hot loops of the count per instruction set: AVX-512 and
-// AVX2 on x86-64, each compiled for its own target by a function attribute and
-// chosen once at start-up from what the CPU reports, and the portable C++
-// loops, which run everywhere else and are the reference for the other two.
-// The line reader has an AVX-512 copy and the portable one, chosen with them
-// (the AVX2 choice takes the portable reader). The build says which copies
-// the compiler can make (FL2_HAVE_AVX512, FL2_HAVE_AVX2; both assumed on
-// x86-64 when nothing says otherwise), and FL2_KERNEL can pin one copy
-// (1 portable, 2 AVX2, 3 AVX-512) so that the tests can check each on its own.
+// The two hot loops of the count come in four copies: AVX-512 and AVX2 on
+// x86-64, each compiled for its own target by a function attribute; a vector
+// copy in the compiler's generic vectors, which every target compiles to its
+// own vector instructions (SSE2 on x86-64, NEON on arm64); and the portable
+// scalar loops, the plain reference that the others are tested against. One
+// is chosen once at start-up: the best the CPU has, the vector copy where
+// there is no AVX2. The line reader has an AVX-512 copy and the portable one,
+// chosen with them (every other choice takes the portable reader). The build
+// says which copies the compiler can make (FL2_HAVE_AVX512, FL2_HAVE_AVX2,
+// FL2_HAVE_VECTOR; assumed where the compiler is g++ or clang++ and nothing
+// says otherwise), and FL2_KERNEL can pin one copy (1 portable, 2 AVX2,
+// 3 AVX-512, 4 vector) so that the tests can check each on its own.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #ifndef FL2_HAVE_AVX512
 #define FL2_HAVE_AVX512 1
@@ -38,6 +41,13 @@
 #undef FL2_HAVE_AVX2
 #define FL2_HAVE_AVX512 0
 #define FL2_HAVE_AVX2 0
+#endif
+#ifndef FL2_HAVE_VECTOR
+#if defined(__GNUC__) || defined(__clang__)
+#define FL2_HAVE_VECTOR 1
+#else
+#define FL2_HAVE_VECTOR 0
+#endif
 #endif
 #ifndef FL2_KERNEL
 #define FL2_KERNEL 0
@@ -289,8 +299,9 @@ static int32_t count_direct_portable(uint32_t n, uint32_t limit, uint32_t o_cap,
 // count_class(n, c, j, t_hi, t_count, d_low): the number of d in
 // (d_low, n] with d*t = wrap(n^2 + n*d), summed over t = t_hi - k * 2^(j+1),
 // 0 <= k < t_count, where each n - t is 2^j times an odd number, 2^j | c,
-// c = -n^2 mod 2^32, j <= 7, 2^13 <= d_low < n < 2^24, |t| <= 2^31 / (d_low + 1)
-// and t_count >= 16. O(t_count / 16) vector steps.
+// c = -n^2 mod 2^32, j <= 7, 2^13 <= d_low < n < 2^24 and
+// |t| <= 2^31 / (d_low + 1); the vector copies need t_count >= 16, the
+// portable loop any t_count >= 0. O(t_count / 16) vector steps.
 
 // True when d*t lies in [-2^31, 2^31).
 static inline bool product_fits(uint32_t d, int32_t t)
@@ -615,6 +626,206 @@ FL2_AVX2 static int32_t count_class_avx2(uint32_t n, uint32_t c, int j, int32_t 
         (u >> 1) & 32767, _mm256_set1_epi32(static_cast<int>(c * (u >> 16) << 16)), c, j, n, t_hi,
         k, _mm256_cmpgt_epi32(_mm256_set1_epi32(t_count - k), lane), d_low);
   }
+  return count;
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// The vector copy: the same two loops in the compiler's generic vectors of
+// four 32-bit lanes, which g++ and clang++ compile for whatever the target
+// has (SSE2 on every x86-64, NEON on every arm64). It serves every CPU that
+// lacks AVX2. Four vectors make a block of 16 lanes, as in the AVX-512 copy,
+// so that the blocks start at the same table indices.
+#if FL2_HAVE_VECTOR
+
+using u32x4 = uint32_t __attribute__((vector_size(16)));
+using i32x4 = int32_t __attribute__((vector_size(16)));
+using u16x8 = uint16_t __attribute__((vector_size(16)));
+
+static inline u32x4 splat(uint32_t x)
+{
+  return u32x4{x, x, x, x};
+}
+
+// Four entries of a table from p, which need not be aligned.
+static inline u32x4 load4(const uint32_t* p)
+{
+  u32x4 v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// True when any lane of the mask m is set.
+static inline bool any_lane(i32x4 m)
+{
+  uint64_t half[2];
+  memcpy(half, &m, sizeof half);
+  return (half[0] | half[1]) != 0;
+}
+
+// a * b mod 2^32 for every lane of a, b the same in every lane, in the lane
+// order product_lane: lane k of the result is that of lane product_lane(k) of
+// a. A lane's place does not matter to a count, so long as everything it
+// is compared with takes the same place. SSE2 has no 32-bit multiplication
+// of four lanes: two 32x32 -> 64-bit ones give lanes 0 and 2 and lanes 1
+// and 3, and one shuffle takes their low halves in the order 0, 2, 1, 3
+// (against three shuffles for the order 0, 1, 2, 3, a quarter of the
+// work of the loops below). Elsewhere (NEON) the multiplication is one
+// instruction, in order.
+#if defined(__SSE2__)
+static constexpr size_t product_lane(size_t k)
+{
+  return k == 1 ? 2 : k == 2 ? 1 : k;
+}
+
+static inline u32x4 times(u32x4 a, u32x4 b)
+{
+  const auto a64 = reinterpret_cast<__m128i>(a);
+  const auto b64 = reinterpret_cast<__m128i>(b);
+  const __m128i low = _mm_mul_epu32(a64, b64);
+  const __m128i high = _mm_mul_epu32(_mm_srli_epi64(a64, 32), b64);
+  return reinterpret_cast<u32x4>(
+      _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), 0x88)));
+}
+#else
+static constexpr size_t product_lane(size_t k)
+{
+  return k;
+}
+
+static inline u32x4 times(u32x4 a, u32x4 b)
+{
+  return a * b;
+}
+#endif
+
+// v with its lanes in the order of times().
+static inline u32x4 in_product_order(u32x4 v)
+{
+  return __builtin_shufflevector(v, v, product_lane(0), product_lane(1), product_lane(2),
+                                 product_lane(3));
+}
+
+// For the vector copy of step 2, one compare instead of |p| and a bound per
+// octave. With y = p * o^-1 mod 2^32 read as signed, for odd o > 1 and
+// -2^31 <= p < 2^31,
+//
+//   o | p  iff  -L <= y <= L,  L = floor(2^31 / o):
+//
+// if o | p then y = p/o; if |y| <= L then o*y lies in [-2^31, 2^31] and is
+// congruent to p, so it is p, or 2^31 when p = -2^31, which an odd o > 1
+// cannot make. As p(d) = n^2 + n*d less a multiple of 2^32, y = n^2 * o^-1 +
+// n*2^s (mod 2^32), with no p to keep up. In unsigned arithmetic the test is
+// y + L + 2^31 <= 2L - 2^31 read as signed; the tables hold both terms (for
+// o = 1, which divides every p, 0 and 2^31 - 1), each group of four in the
+// lane order of times(), so that a group's entries meet its products.
+struct direct_range {
+  uint32_t shift; // L + 2^31
+  int32_t top;    // 2L - 2^31
+};
+
+static constexpr direct_range range_of(size_t i) // o = 2i + 1
+{
+  if (i == 0)
+    return {0, INT32_MAX};
+  const uint32_t l = 0x80000000u / static_cast<uint32_t>(2 * i + 1);
+  return {l + 0x80000000u, static_cast<int32_t>(2 * l - 0x80000000u)};
+}
+
+alignas(64) static constexpr auto direct_shifts = [] {
+  std::array<uint32_t, odd_inverse_count> a{};
+  for (size_t i = 0; i < odd_inverse_count; ++i)
+    a[i] = range_of(i - i % 4 + product_lane(i % 4)).shift;
+  return a;
+}();
+alignas(64) static constexpr auto direct_tops = [] {
+  std::array<uint32_t, odd_inverse_count> a{};
+  for (size_t i = 0; i < odd_inverse_count; ++i)
+    a[i] = static_cast<uint32_t>(range_of(i - i % 4 + product_lane(i % 4)).top);
+  return a;
+}();
+
+static int32_t count_direct_vector(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin,
+                                   int s_end)
+{
+  const u32x4 n2 = splat(n * n);
+  int32_t count = 0;
+  const int s_max = std::countr_zero(n * n);
+  for (int s = s_begin; s < s_end && s <= s_max && (limit >> s) != 0; ++s) {
+    const uint32_t o_max = std::min(limit >> s, o_cap);
+    const u32x4 ns = splat(n << s);
+    i32x4 misses = {}; // less one in a lane for each o that does not count
+    uint32_t o = 1;
+    for (; o + 30 <= o_max; o += 32) {
+#pragma GCC unroll 4
+      for (size_t v = 0; v < 4; ++v) {
+        const size_t i = (o >> 1) + 4 * v;
+        const u32x4 z =
+            times(load4(odd_inverses.data() + i), n2) + ns + load4(direct_shifts.data() + i);
+        misses +=
+            reinterpret_cast<i32x4>(z) > reinterpret_cast<i32x4>(load4(direct_tops.data() + i));
+      }
+    }
+    count += static_cast<int32_t>((o - 1) / 2) + misses[0] + misses[1] + misses[2] + misses[3];
+    for (; o <= o_max; o += 2) {
+      const direct_range r = range_of(o >> 1);
+      count += static_cast<int32_t>(n * n * odd_inverses[o >> 1] + (n << s) + r.shift) <= r.top;
+    }
+  }
+  return count;
+}
+
+// Groups of 32 t of count_class: eight vectors, whose lanes are tested all at
+// once against a bound on d0 that few pass; a group with any lane that
+// passes is counted again by the portable loop, exactly.
+static constexpr int32_t class_group = 32;
+
+static int32_t count_class_vector(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count,
+                                  uint32_t d_low)
+{
+  const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
+  const int32_t t_step = 2 << j;
+  // Groups start at table indices that are multiples of 32, so that one
+  // never straddles the end of the table, where H changes; the lanes before
+  // the first and after the last are the portable loop's. u is a residue
+  // modulo 2^32 throughout (see count_class_avx512).
+  int32_t k = std::min(t_count, static_cast<int32_t>(-(u0 >> 1) & (class_group - 1)));
+  int32_t count = k > 0 ? count_class_portable(n, c, j, t_hi, k, d_low) : 0;
+  const u32x4 cv = splat(c);
+  while (k + class_group <= t_count) {
+    // A run of whole groups that share H, up to the one ending at index
+    // 32767.
+    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
+    // (c*H + 2^15 mod 2^16) * 2^16: as every y^2 is odd, y^2 * (x + 2^15) ==
+    // y^2 * x + 2^15 (mod 2^16), so the products below come out as d0 * 2^j
+    // + 2^31, which signed compares order as d0 * 2^j is ordered unsigned.
+    const auto ch = reinterpret_cast<u16x8>(splat((c * (u >> 16) + 0x8000u) << 16));
+    size_t index = (u >> 1) & 32767;
+    const int32_t end =
+        std::min(t_count - class_group + 1, k + static_cast<int32_t>(odd_inverse_count - index));
+    while (k < end) {
+      // The next 8 groups share one bound on d0.
+      const uint32_t reach =
+          reach_of(n, t_hi - k * t_step, t_hi - std::min(k + 255, t_count - 1) * t_step);
+      const auto top = reinterpret_cast<i32x4>(splat((reach << j) + 0x80000000u));
+      for (const int32_t group_end = std::min(end, k + 256); k < group_end;
+           k += class_group, index += class_group) {
+        i32x4 beyond = ~i32x4{};
+#pragma GCC unroll 8
+        for (size_t v = 0; v < class_group / 4; ++v) {
+          const u32x4 y = load4(odd_inverses.data() + index + 4 * v);
+          const auto y2 = reinterpret_cast<u16x8>(
+              in_product_order(load4(odd_inverse_squares.data() + index + 4 * v)));
+          const u32x4 biased = times(y, cv) - reinterpret_cast<u32x4>(y2 * ch); // d0 * 2^j + 2^31
+          beyond &= reinterpret_cast<i32x4>(biased) > top;
+        }
+        if (any_lane(~beyond)) [[unlikely]]
+          count += count_class_portable(n, c, j, t_hi - k * t_step, class_group, d_low);
+      }
+    }
+  }
+  if (k < t_count)
+    count += count_class_portable(n, c, j, t_hi - k * t_step, t_count - k, d_low);
   return count;
 }
 #endif
@@ -1315,6 +1526,14 @@ static size_t (*read_batch)(const char*&, const char*, int32_t*, bool&) = read_b
 // Picks the copies of the hot loops and of the line reader for this CPU.
 static void choose_copies()
 {
+  if (FL2_KERNEL == 1)
+    return;
+#if FL2_HAVE_VECTOR
+  count_direct = count_direct_vector;
+  count_class = count_class_vector;
+#endif
+  if (FL2_KERNEL == 4)
+    return;
 #if FL2_HAVE_AVX512 || FL2_HAVE_AVX2
   __builtin_cpu_init();
 #endif
@@ -1348,9 +1567,11 @@ int main()
     flush_out(static_cast<size_t>(out - out_buf));
     out = out_buf;
   };
-  // The clock is looked at after every batch or line that held a line of
-  // real work, else after every eighth: reading it costs as much as a few
-  // small lines, and eight batches of them take a few microseconds.
+  // The clock is looked at after every line of real work (microseconds
+  // each, up to a hundred without vectors), else after every eighth batch
+  // or line: reading it costs as much as a few small lines, and eight
+  // batches of them take a few microseconds. The table's lines are never
+  // of real work, so its path pays one untaken branch a line.
   bool big = false;
   unsigned since_clock = 0;
   const auto after_work = [&] {
@@ -1375,8 +1596,16 @@ int main()
                                         : in_pos);
     bool overlong = false;
     const size_t count = read_batch(start, chunks_end, ns, overlong);
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i) {
       out = answer(ns[i], out, big);
+      // A batch of lines of real work takes up to tens of milliseconds
+      // without the table: the clock is looked at after each such line.
+      if (big) [[unlikely]] {
+        big = false;
+        if (flush_due())
+          flush();
+      }
+    }
     if (overlong)
       break;
     in_pos = static_cast<size_t>(start - in_buf);

@@ -4,6 +4,7 @@
 #include "run.hpp"
 
 #include <algorithm>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <random>
@@ -298,13 +299,23 @@ TEST(Batch, LargeInputMatchesReferenceFilter)
 }
 
 // Input that is all at hand (a regular file) with a lot of work in it: the
-// first answers must come out long before the last are done. A build with
-// the answer table answers these at once, so there the computing fl2 that
-// made the table is run. Standard output is a SOCK_SEQPACKET socket, on which
-// each write of fl2 arrives as a message of its own, so that what the first
-// write held does not depend on when the test gets to read: through a pipe, a
-// reader kept from running for the few tens of milliseconds that the work
-// takes, as on a loaded machine, would find every answer there at once.
+// first answers must come out long before the last are done, and each write
+// must hold about a millisecond of work, not a whole batch of lines, however
+// slow the copy of the count. A build with the answer table answers these at
+// once, so there the computing fl2 that made the table is run. Standard
+// output is a SOCK_SEQPACKET socket, on which each write of fl2 arrives as a
+// message of its own, so that what a write held does not depend on when the
+// test gets to read: through a pipe, a reader kept from running for the few
+// tens of milliseconds that the work takes, as on a loaded machine, would
+// find every answer there at once.
+//
+// The time a line takes is estimated from the writes themselves, as the
+// least time between two writes (stamped by the kernel as they are made) per
+// answer in the second: a machine busy with other work only lengthens those
+// times, and a write after such a delay holds fewer answers, not more. Without a look at the clock
+// inside a batch, every write holds a whole batch (about 200 of these lines), which takes well over
+// the 2 ms allowed here wherever a line takes more than 10 us (the portable loops, the vector ones,
+// any sanitizer build).
 TEST(Batch, SlowBatchShowsSteadyOutput)
 {
   Options computing;
@@ -317,6 +328,9 @@ TEST(Batch, SlowBatchShowsSteadyOutput)
   const int fd = file_with(in);
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv), 0);
+  // Each write stamped with the time it was made, whenever the test reads it.
+  const int on = 1;
+  ASSERT_EQ(setsockopt(sv[0], SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on), 0);
   Child c = spawn(computing, fd, sv[1]);
   close(fd);
   close(sv[1]);
@@ -324,6 +338,7 @@ TEST(Batch, SlowBatchShowsSteadyOutput)
   // Every write, in order, until fl2 closes its end; fl2 writes 64 KiB at
   // most at a time.
   std::vector<std::string> writes;
+  std::vector<double> sent_us; // when each write was made, in microseconds
   std::vector<char> buf(size_t{1} << 17);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   for (;;) {
@@ -333,7 +348,14 @@ TEST(Batch, SlowBatchShowsSteadyOutput)
     pollfd p{sv[0], POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
       continue;
-    const ssize_t r = recv(sv[0], buf.data(), buf.size(), MSG_TRUNC);
+    iovec iov{buf.data(), buf.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr m{};
+    m.msg_iov = &iov;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    const ssize_t r = recvmsg(sv[0], &m, MSG_TRUNC);
     if (r < 0 && errno == EINTR)
       continue;
     ASSERT_GE(r, 0) << std::strerror(errno);
@@ -341,6 +363,12 @@ TEST(Batch, SlowBatchShowsSteadyOutput)
       break;
     ASSERT_LE(static_cast<size_t>(r), buf.size()) << "a write larger than any fl2 makes";
     writes.emplace_back(buf.data(), static_cast<size_t>(r));
+    const cmsghdr* const c = CMSG_FIRSTHDR(&m);
+    ASSERT_TRUE(c != nullptr && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS)
+        << "no time stamp on a write";
+    timespec ts;
+    memcpy(&ts, CMSG_DATA(c), sizeof ts);
+    sent_us.push_back(static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3);
   }
   close(sv[0]);
   const Result r = finish(c, "", std::chrono::seconds(120));
@@ -349,6 +377,20 @@ TEST(Batch, SlowBatchShowsSteadyOutput)
   // Held back until the end, all 6000 would come in one write.
   EXPECT_LT(first_answers, 6000) << "the first write held all " << first_answers << " answers, of "
                                  << writes.size() << " writes";
+  const auto answers_in = [&](size_t i) {
+    return static_cast<double>(std::count(writes[i].begin(), writes[i].end(), '\n'));
+  };
+  double line_us = 1e9; // the least time per answer between two writes
+  for (size_t i = 1; i < writes.size(); ++i)
+    if (answers_in(i) > 0)
+      line_us = std::min(line_us, (sent_us[i] - sent_us[i - 1]) / answers_in(i));
+  const double most = 2000 / line_us + 1;
+  for (size_t i = 0; i < writes.size(); ++i)
+    if (answers_in(i) > most) {
+      ADD_FAILURE() << "write " << i << " of " << writes.size() << " held " << answers_in(i)
+                    << " answers, more than 2 ms of work at " << line_us << " us a line";
+      break;
+    }
   std::string all;
   for (int i = 0; i < 6000; ++i)
     all += "12\n";
