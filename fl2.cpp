@@ -647,11 +647,11 @@ static inline u32x4 splat(uint32_t x)
   return u32x4{x, x, x, x};
 }
 
-// Four entries of a table from p, which need not be aligned.
+// Four entries of a table from p, a multiple of 16 bytes.
 static inline u32x4 load4(const uint32_t* p)
 {
   u32x4 v;
-  memcpy(&v, p, sizeof v);
+  memcpy(&v, __builtin_assume_aligned(p, 16), sizeof v);
   return v;
 }
 
@@ -775,10 +775,37 @@ static int32_t count_direct_vector(uint32_t n, uint32_t limit, uint32_t o_cap, i
   return count;
 }
 
+// d0 * 2^j + 2^31 (mod 2^32) for the four t of count_class whose u^-1 are
+// at table index i to i + 3, in the lane order of times(); cv is c in every
+// lane and ch the term below.
+static inline i32x4 class_biased(size_t i, u32x4 cv, u16x8 ch)
+{
+  const auto y2 = reinterpret_cast<u16x8>(in_product_order(load4(odd_inverse_squares.data() + i)));
+  return reinterpret_cast<i32x4>(times(load4(odd_inverses.data() + i), cv) -
+                                 reinterpret_cast<u32x4>(y2 * ch));
+}
+
 // Groups of 32 t of count_class: eight vectors, whose lanes are tested all at
-// once against a bound on d0 that few pass; a group with any lane that
-// passes is counted again by the portable loop, exactly.
+// once against a bound on d0 that few pass (about one group in a hundred).
 static constexpr int32_t class_group = 32;
+
+// The lanes of such a group, starting at t = t_hi - k * 2^(j+1) and table
+// index i, that pass the bound `top`: each counted by the portable loop.
+[[gnu::noinline]] static int32_t class_group_hits(uint32_t n, uint32_t c, int j, int32_t t_hi,
+                                                  int32_t k, size_t i, u16x8 ch, i32x4 top,
+                                                  uint32_t d_low)
+{
+  int32_t count = 0;
+  for (int32_t v = 0; v < class_group; v += 4) {
+    const i32x4 pass = class_biased(i + static_cast<size_t>(v), splat(c), ch) <= top;
+    for (size_t lane = 0; lane < 4; ++lane)
+      if (pass[lane] != 0) {
+        const int32_t at = k + v + static_cast<int32_t>(product_lane(lane));
+        count += count_class_portable(n, c, j, t_hi - at * (2 << j), 1, d_low);
+      }
+  }
+  return count;
+}
 
 static int32_t count_class_vector(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count,
                                   uint32_t d_low)
@@ -797,31 +824,21 @@ static int32_t count_class_vector(uint32_t n, uint32_t c, int j, int32_t t_hi, i
     // 32767.
     const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
     // (c*H + 2^15 mod 2^16) * 2^16: as every y^2 is odd, y^2 * (x + 2^15) ==
-    // y^2 * x + 2^15 (mod 2^16), so the products below come out as d0 * 2^j
-    // + 2^31, which signed compares order as d0 * 2^j is ordered unsigned.
+    // y^2 * x + 2^15 (mod 2^16), so the products come out as d0 * 2^j + 2^31,
+    // which signed compares order as d0 * 2^j is ordered unsigned.
     const auto ch = reinterpret_cast<u16x8>(splat((c * (u >> 16) + 0x8000u) << 16));
     size_t index = (u >> 1) & 32767;
     const int32_t end =
         std::min(t_count - class_group + 1, k + static_cast<int32_t>(odd_inverse_count - index));
-    while (k < end) {
-      // The next 8 groups share one bound on d0.
-      const uint32_t reach =
-          reach_of(n, t_hi - k * t_step, t_hi - std::min(k + 255, t_count - 1) * t_step);
+    for (; k < end; k += class_group, index += class_group) {
+      const uint32_t reach = reach_of(n, t_hi - k * t_step, t_hi - (k + class_group - 1) * t_step);
       const auto top = reinterpret_cast<i32x4>(splat((reach << j) + 0x80000000u));
-      for (const int32_t group_end = std::min(end, k + 256); k < group_end;
-           k += class_group, index += class_group) {
-        i32x4 beyond = ~i32x4{};
+      i32x4 beyond = ~i32x4{};
 #pragma GCC unroll 8
-        for (size_t v = 0; v < class_group / 4; ++v) {
-          const u32x4 y = load4(odd_inverses.data() + index + 4 * v);
-          const auto y2 = reinterpret_cast<u16x8>(
-              in_product_order(load4(odd_inverse_squares.data() + index + 4 * v)));
-          const u32x4 biased = times(y, cv) - reinterpret_cast<u32x4>(y2 * ch); // d0 * 2^j + 2^31
-          beyond &= reinterpret_cast<i32x4>(biased) > top;
-        }
-        if (any_lane(~beyond)) [[unlikely]]
-          count += count_class_portable(n, c, j, t_hi - k * t_step, class_group, d_low);
-      }
+      for (size_t v = 0; v < class_group; v += 4)
+        beyond &= class_biased(index + v, cv, ch) > top;
+      if (any_lane(~beyond)) [[unlikely]]
+        count += class_group_hits(n, c, j, t_hi, k, index, ch, top, d_low);
     }
   }
   if (k < t_count)
