@@ -26,11 +26,24 @@
 
 namespace fl2test {
 
+// The words put before a program of this build to start it: where the tests
+// of a cross build run under an emulator, fl2 must run under it too, as no
+// binfmt_misc entry need hand it there by itself.
+inline std::vector<std::string> emulator()
+{
+#ifdef FL2_EMULATOR
+  return {FL2_EMULATOR};
+#else
+  return {};
+#endif
+}
+
 enum class In { pipe, closed, directory };
 enum class Out { pipe, closed, full, no_reader };
 
 struct Options {
   const char* binary = FL2_BINARY;
+  bool of_this_build = true; // started through the emulator(), if there is one
   In in = In::pipe;
   Out out = Out::pipe;
   std::vector<std::string> args;     // after argv[0]
@@ -120,15 +133,21 @@ inline Child spawn(const Options& o, int stdin_fd = -1, int stdout_fd = -1)
     envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  std::string bin = o.binary;
-  std::vector<std::string> args = o.args;
-  std::vector<char*> argv{bin.data()};
-  for (auto& a : args)
-    argv.push_back(a.data());
+  const std::string bin = o.binary;
+  std::vector<std::string> words;
+  if (o.of_this_build)
+    words = emulator();
+  words.push_back(bin);
+  words.insert(words.end(), o.args.begin(), o.args.end());
+  std::vector<char*> argv;
+  for (auto& w : words)
+    argv.push_back(w.data());
   argv.push_back(nullptr);
 
+  // posix_spawnp, so that the emulator may be named as a command; a name
+  // with a slash, as every binary of the build has, is taken as it is.
   Child c;
-  const int rc = posix_spawn(&c.pid, bin.c_str(), &fa, &at, argv.data(), envp.data());
+  const int rc = posix_spawnp(&c.pid, words[0].c_str(), &fa, &at, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&at);
   if (rc != 0) {
@@ -137,7 +156,7 @@ inline Child spawn(const Options& o, int stdin_fd = -1, int stdout_fd = -1)
     const bool replaced = rc == EACCES || rc == ETXTBSY || rc == ENOEXEC;
     errno = rc;
     check(false,
-          ("posix_spawn " + bin + (replaced ? " (being rebuilt in this tree?)" : "")).c_str());
+          ("posix_spawn " + words[0] + (replaced ? " (being rebuilt in this tree?)" : "")).c_str());
   }
 
   close(errp[1]);
