@@ -38,6 +38,15 @@ inline std::vector<std::string> emulator()
 #endif
 }
 
+// The time limits below are for a hang only; under an emulator, which runs
+// fl2 and the tests 10 to 40 times slower (and more on a loaded machine),
+// each is this many times longer.
+#ifdef FL2_EMULATOR
+constexpr int hang_limit_factor = 10;
+#else
+constexpr int hang_limit_factor = 1;
+#endif
+
 enum class In { pipe, closed, directory };
 enum class Out { pipe, closed, full, no_reader };
 
@@ -209,7 +218,7 @@ constexpr size_t output_limit = size_t{1} << 29;
 inline Result finish(Child c, const std::string& input, std::chrono::seconds timeout)
 {
   Result r;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + timeout * hang_limit_factor;
   size_t sent = 0;
   if (c.in >= 0 && input.empty()) {
     close(c.in);
@@ -275,7 +284,7 @@ constexpr std::chrono::seconds answer_wait{60};
 // or the deadline passes.
 inline bool await(int fd, std::string& have, size_t want, std::chrono::milliseconds limit)
 {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto deadline = std::chrono::steady_clock::now() + limit * hang_limit_factor;
   while (have.size() < want) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -335,7 +344,7 @@ inline Result run_measured(const std::string& input, size_t lines, Memory& m,
                            std::chrono::seconds timeout = std::chrono::seconds(120))
 {
   Child c = spawn({});
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + timeout * hang_limit_factor;
   std::string out;
   size_t sent = 0;
   size_t answered = 0;
