@@ -149,6 +149,7 @@ inline Child spawn(const Options& o, int stdin_fd = -1, int stdout_fd = -1)
   words.push_back(bin);
   words.insert(words.end(), o.args.begin(), o.args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (auto& w : words)
     argv.push_back(w.data());
   argv.push_back(nullptr);
