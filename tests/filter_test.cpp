@@ -124,6 +124,7 @@ TEST(Process, LocaleIsIgnored)
   // Whatever else this machine has installed.
   Options list;
   list.binary = "/usr/bin/locale";
+  list.of_this_build = false;
   list.args = {"-a"};
   std::istringstream names(run("", list).out);
   for (std::string name; std::getline(names, name);)

@@ -26,11 +26,33 @@
 
 namespace fl2test {
 
+// The words put before a program of this build to start it: where the tests
+// of a cross build run under an emulator, fl2 must run under it too, as no
+// binfmt_misc entry need hand it there by itself.
+inline std::vector<std::string> emulator()
+{
+#ifdef FL2_EMULATOR
+  return {FL2_EMULATOR};
+#else
+  return {};
+#endif
+}
+
+// The time limits below are for a hang only; under an emulator, which runs
+// fl2 and the tests 10 to 40 times slower (and more on a loaded machine),
+// each is this many times longer.
+#ifdef FL2_EMULATOR
+constexpr int hang_limit_factor = 10;
+#else
+constexpr int hang_limit_factor = 1;
+#endif
+
 enum class In { pipe, closed, directory };
 enum class Out { pipe, closed, full, no_reader };
 
 struct Options {
   const char* binary = FL2_BINARY;
+  bool of_this_build = true; // started through the emulator(), if there is one
   In in = In::pipe;
   Out out = Out::pipe;
   std::vector<std::string> args;     // after argv[0]
@@ -120,15 +142,22 @@ inline Child spawn(const Options& o, int stdin_fd = -1, int stdout_fd = -1)
     envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  std::string bin = o.binary;
-  std::vector<std::string> args = o.args;
-  std::vector<char*> argv{bin.data()};
-  for (auto& a : args)
-    argv.push_back(a.data());
+  const std::string bin = o.binary;
+  std::vector<std::string> words;
+  if (o.of_this_build)
+    words = emulator();
+  words.push_back(bin);
+  words.insert(words.end(), o.args.begin(), o.args.end());
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (auto& w : words)
+    argv.push_back(w.data());
   argv.push_back(nullptr);
 
+  // posix_spawnp, so that the emulator may be named as a command; a name
+  // with a slash, as every binary of the build has, is taken as it is.
   Child c;
-  const int rc = posix_spawn(&c.pid, bin.c_str(), &fa, &at, argv.data(), envp.data());
+  const int rc = posix_spawnp(&c.pid, words[0].c_str(), &fa, &at, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&at);
   if (rc != 0) {
@@ -137,7 +166,7 @@ inline Child spawn(const Options& o, int stdin_fd = -1, int stdout_fd = -1)
     const bool replaced = rc == EACCES || rc == ETXTBSY || rc == ENOEXEC;
     errno = rc;
     check(false,
-          ("posix_spawn " + bin + (replaced ? " (being rebuilt in this tree?)" : "")).c_str());
+          ("posix_spawn " + words[0] + (replaced ? " (being rebuilt in this tree?)" : "")).c_str());
   }
 
   close(errp[1]);
@@ -190,7 +219,7 @@ constexpr size_t output_limit = size_t{1} << 29;
 inline Result finish(Child c, const std::string& input, std::chrono::seconds timeout)
 {
   Result r;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + timeout * hang_limit_factor;
   size_t sent = 0;
   if (c.in >= 0 && input.empty()) {
     close(c.in);
@@ -256,7 +285,7 @@ constexpr std::chrono::seconds answer_wait{60};
 // or the deadline passes.
 inline bool await(int fd, std::string& have, size_t want, std::chrono::milliseconds limit)
 {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto deadline = std::chrono::steady_clock::now() + limit * hang_limit_factor;
   while (have.size() < want) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -316,7 +345,7 @@ inline Result run_measured(const std::string& input, size_t lines, Memory& m,
                            std::chrono::seconds timeout = std::chrono::seconds(120))
 {
   Child c = spawn({});
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + timeout * hang_limit_factor;
   std::string out;
   size_t sent = 0;
   size_t answered = 0;
