@@ -634,8 +634,8 @@ FL2_AVX2 static int32_t count_class_avx2(uint32_t n, uint32_t c, int j, int32_t 
 // The vector copy: the same two loops in the compiler's generic vectors of
 // four 32-bit lanes, which g++ and clang++ compile for whatever the target
 // has (SSE2 on every x86-64, NEON on every arm64). It serves every CPU that
-// lacks AVX2. Four vectors make a block of 16 lanes, as in the AVX-512 copy,
-// so that the blocks start at the same table indices.
+// lacks AVX2. Four vectors make a block of 16 lanes in step 2, as in the
+// AVX-512 copy, and eight a group of 32 in step 3.
 #if FL2_HAVE_VECTOR
 
 using u32x4 = uint32_t __attribute__((vector_size(16)));
@@ -719,29 +719,31 @@ static inline u32x4 in_product_order(u32x4 v)
 // y + L + 2^31 <= 2L - 2^31 read as signed; the tables hold both terms (for
 // o = 1, which divides every p, 0 and 2^31 - 1), each group of four in the
 // lane order of times(), so that a group's entries meet its products.
-struct direct_range {
-  uint32_t shift; // L + 2^31
-  int32_t top;    // 2L - 2^31
-};
-
-static constexpr direct_range range_of(size_t i) // o = 2i + 1
+static constexpr uint32_t half_range(size_t i) // L for o = 2i + 1 > 1
 {
-  if (i == 0)
-    return {0, INT32_MAX};
-  const uint32_t l = 0x80000000u / static_cast<uint32_t>(2 * i + 1);
-  return {l + 0x80000000u, static_cast<int32_t>(2 * l - 0x80000000u)};
+  return 0x80000000u / static_cast<uint32_t>(2 * i + 1);
+}
+
+// L + 2^31 and 2L - 2^31 for o = 2i + 1.
+static constexpr uint32_t range_shift(size_t i)
+{
+  return i == 0 ? 0 : half_range(i) + 0x80000000u;
+}
+static constexpr int32_t range_top(size_t i)
+{
+  return i == 0 ? INT32_MAX : static_cast<int32_t>(2 * half_range(i) - 0x80000000u);
 }
 
 alignas(64) static constexpr auto direct_shifts = [] {
   std::array<uint32_t, odd_inverse_count> a{};
   for (size_t i = 0; i < odd_inverse_count; ++i)
-    a[i] = range_of(i - i % 4 + product_lane(i % 4)).shift;
+    a[i] = range_shift(i - i % 4 + product_lane(i % 4));
   return a;
 }();
 alignas(64) static constexpr auto direct_tops = [] {
   std::array<uint32_t, odd_inverse_count> a{};
   for (size_t i = 0; i < odd_inverse_count; ++i)
-    a[i] = static_cast<uint32_t>(range_of(i - i % 4 + product_lane(i % 4)).top);
+    a[i] = static_cast<uint32_t>(range_top(i - i % 4 + product_lane(i % 4)));
   return a;
 }();
 
@@ -768,8 +770,9 @@ static int32_t count_direct_vector(uint32_t n, uint32_t limit, uint32_t o_cap, i
     }
     count += static_cast<int32_t>((o - 1) / 2) + misses[0] + misses[1] + misses[2] + misses[3];
     for (; o <= o_max; o += 2) {
-      const direct_range r = range_of(o >> 1);
-      count += static_cast<int32_t>(n * n * odd_inverses[o >> 1] + (n << s) + r.shift) <= r.top;
+      const size_t i = o >> 1;
+      count +=
+          static_cast<int32_t>(n * n * odd_inverses[i] + (n << s) + range_shift(i)) <= range_top(i);
     }
   }
   return count;
