@@ -70,8 +70,8 @@ ar_members() {
   offset=8
   while [ "$offset" -lt "$size" ]; do
     header=$(dd if="$1" bs=1 skip="$offset" count=60 2>/dev/null)
-    echo "$header" | cut -c1-16,17-28,29-34,35-40,41-48 | tr -s ' '
-    length=$(echo "$header" | cut -c49-58 | tr -d ' ')
+    printf '%s\n' "$header" | cut -c1-16,17-28,29-34,35-40,41-48 | tr -s ' '
+    length=$(printf '%s\n' "$header" | cut -c49-58 | tr -d ' ')
     offset=$((offset + 60 + length + length % 2))
   done
 }
