@@ -18,8 +18,10 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${CPACK_FL2_OBJCOPY} could not remove the sections of ${program}")
 endif()
 
-# configure_file, as file(INSTALL) would go under cpack's DESTDIR.
+# configure_file, as file(INSTALL) would go under cpack's DESTDIR; with the
+# mode of a packaged file, not that of the source file (a release tarball's
+# may be 0664). cmake/cpack-reproducible.cmake sets every mode again.
 configure_file(
   "${CPACK_FL2_LINTIAN_OVERRIDES}"
   "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/share/lintian/overrides/fl2"
-  COPYONLY)
+  COPYONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

@@ -1,7 +1,7 @@
 # The protections a Debian package gets from dpkg-buildflags
 # (DEB_BUILD_MAINT_OPTIONS=hardening=+all), for the program itself, whoever
-# builds it and with g++ or clang++ alike; the README's packaging notes say
-# what each one does and what hardening-check reports for it.
+# builds it and with g++ or clang++ alike; HACKING.md ("Packaging and
+# hardening") says what each one does and what hardening-check reports for it.
 #
 #   fl2_harden(TARGET)
 #

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# usage: release_tarball.sh SOURCE_DIR
+# Checks tools/release-tarball on the commit that SOURCE_DIR has checked out:
+# made twice, in two directories, at two times, with other umasks, time zones
+# and locales, the tarball is the same bytes; it holds exactly the files git
+# tracks there, under fl2-VERSION/, owned by root, dated by the commit, with
+# modes 0644, or 0755 for directories and programs; its gzip header has no
+# name and no time. Skipped (77) where SOURCE_DIR is not a git checkout, as
+# in a tree unpacked from such a tarball.
+set -euo pipefail
+src=$1
+if ! command -v git >/dev/null || ! git -C "$src" rev-parse --verify --quiet HEAD >/dev/null 2>&1; then
+  echo "release_tarball: $src is not a git checkout; skipped"
+  exit 77
+fi
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() {
+  echo "release_tarball: $*"
+  exit 1
+}
+
+mkdir "$tmp/a" "$tmp/b"
+first=$(umask 077 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 "$src/tools/release-tarball" HEAD "$tmp/a")
+sleep 1
+second=$(umask 002 && TZ=America/Adak "$src/tools/release-tarball" HEAD "$tmp/b")
+cmp "$first" "$second" || fail "made twice, the tarballs differ"
+
+version=$(sed -n 's/^project(fl2 VERSION \([0-9.]*\) .*/\1/p' <(git -C "$src" show HEAD:CMakeLists.txt))
+test "$(basename "$first")" = "fl2-$version.tar.gz" || fail "named $(basename "$first"), not fl2-$version.tar.gz"
+
+# gzip header: flags (byte 3) without FNAME, and MTIME (bytes 4 to 7) zero.
+header=$(od -An -tx1 -j3 -N5 "$first" | tr -d ' \n')
+test "$header" = 0000000000 || fail "the gzip header keeps a name or a time: $header"
+
+when=$(TZ=UTC date -d "@$(git -C "$src" log -1 --format=%ct HEAD)" '+%Y-%m-%d %H:%M:%S')
+tar -tvzf "$first" --full-time --utc >"$tmp/list"
+awk -v when="$when" -v top="fl2-$version/" '
+  $2 != "root/root" || $4 " " $5 != when || index($6, top) != 1 { print; next }
+  $1 !~ /^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x)$/ || ($1 ~ /^d/) != ($6 ~ /\/$/) { print }
+' "$tmp/list" >"$tmp/bad"
+test -s "$tmp/list" && test ! -s "$tmp/bad" ||
+  fail "not every entry root/root, dated $when, 0644 or 0755, under fl2-$version/: $(cat "$tmp/bad")"
+
+# Programs keep their execute bit; the file list is git's, nothing more.
+tar -tzf "$first" | sed -n "s|^fl2-$version/||p" | grep -v '/$' | grep -v '^$' | sort >"$tmp/files"
+git -C "$src" ls-tree -r --name-only HEAD | sort >"$tmp/tracked"
+diff "$tmp/tracked" "$tmp/files" >/dev/null || fail "the files are not those git tracks: $(diff "$tmp/tracked" "$tmp/files")"
+grep -q ' fl2-[^ ]*/tools/release-tarball$' <(grep '^-rwxr-xr-x' "$tmp/list") ||
+  fail "tools/release-tarball lost its execute bit"
+echo "release_tarball: $(basename "$first"), $(wc -l <"$tmp/files") files, the same bytes when made again"
