@@ -1590,8 +1590,7 @@ int main()
   // The clock is looked at after every line of real work (microseconds
   // each, up to a hundred without vectors), else after every eighth batch
   // or line: reading it costs as much as a few small lines, and eight
-  // batches of them take a few microseconds. The table's lines are never
-  // of real work, so its path pays one untaken branch a line.
+  // batches of them take a few microseconds.
   bool big = false;
   unsigned since_clock = 0;
   const auto after_work = [&] {
@@ -1620,7 +1619,8 @@ int main()
       out = answer(ns[i], out, big);
       // A batch of lines of real work takes up to tens of milliseconds
       // without the table: the clock is looked at after each such line.
-      if (big) [[unlikely]] {
+      // (The table's lines never take real work.)
+      if (!FL2_ANSWER_TABLE && big) [[unlikely]] {
         big = false;
         if (flush_due())
           flush();
