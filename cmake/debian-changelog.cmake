@@ -9,17 +9,14 @@
 # on one day (Debian wants each entry later than the one before); its "- "
 # items become "  * " items, their continuation lines are indented to match.
 
-# Day of the week, 0 = Sunday (Sakamoto's method).
+include("${CMAKE_CURRENT_LIST_DIR}/source-date.cmake")
+
+# Day of the week of Y-M-D: 1970-01-01 was a Thursday.
 function(weekday y m d out)
-  set(t 0 3 2 5 0 3 5 1 4 6 2 4)
-  if(m LESS 3)
-    math(EXPR y "${y} - 1")
-  endif()
-  math(EXPR i "${m} - 1")
-  list(GET t ${i} tm)
-  math(EXPR w "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${tm} + ${d}) % 7")
-  set(days Sun Mon Tue Wed Thu Fri Sat)
-  list(GET days ${w} name)
+  fl2_days_from_civil(${y} ${m} ${d} days)
+  math(EXPR w "(${days} + 4) % 7")
+  set(names Sun Mon Tue Wed Thu Fri Sat)
+  list(GET names ${w} name)
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
