@@ -19,8 +19,8 @@ if(NOT status EQUAL 0)
 endif()
 
 # configure_file, as file(INSTALL) would go under cpack's DESTDIR; with the
-# mode of a packaged file, not that of the source file (a release tarball's
-# may be 0664). cmake/cpack-reproducible.cmake sets every mode again.
+# mode of a packaged file, not that of the source file (a clone made
+# under umask 002 has 0664). cmake/cpack-reproducible.cmake sets every mode again.
 configure_file(
   "${CPACK_FL2_LINTIAN_OVERRIDES}"
   "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/share/lintian/overrides/fl2"

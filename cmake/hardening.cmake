@@ -15,9 +15,10 @@
 #     branch, and the shadow stack marking;
 #   - in optimised builds, _FORTIFY_SOURCE=2, as Debian 12 gives it
 #     (FL2_FORTIFY_LEVEL): the C library's calls into buffers of known size
-#     are checked. Level 3 would also check the copy of each answer into the
-#     output buffer, at run time, and costs about a third more time per line
-#     on small lines. Left out when the compiler or the flags define
+#     are checked. Level 3 adds no check to fl2 with g++ 12 or clang++ 14
+#     (the same object code): the answers are copied through a moving
+#     pointer, whose bound neither level can know. Left out when the
+#     compiler or the flags define
 #     _FORTIFY_SOURCE already, and under AddressSanitizer, which checks these
 #     calls itself;
 #   - -Wformat -Werror=format-security;
