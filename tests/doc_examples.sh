@@ -201,7 +201,9 @@ for ((b = 1; b < next; b++)); do
     ((commands++))
     printed=$tmp/$b.$command.printed
     [[ -f $printed ]] || : >"$printed"
-    if ! cmp -s "$tmp/$b.$command.shown" "$printed"; then
+    if cmp -s "$tmp/$b.$command.shown" "$printed"; then
+      echo "doc_examples: ${doc_of[$b]}:$line: as shown: \$ $(head -n 1 "$tmp/$b.$command.command")"
+    else
       status=1
       {
         echo "${doc_of[$b]}:$line: the example prints something else"
