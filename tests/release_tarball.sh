@@ -32,10 +32,10 @@ cmp "$first" "$second" || fail "made twice, the tarballs differ"
 mkdir -p "$tmp/elsewhere/rel"
 here=$(cd "$tmp/elsewhere" && "$src/tools/release-tarball")
 test "$here" = "./$(basename "$first")" && cmp "$first" "$tmp/elsewhere/$here" ||
-  fail "run from another directory without DIR, it wrote $here, not ./$(basename "$first") there"
+  fail "run from another directory without DIR, it printed $here, and that directory has no such tarball"
 there=$(cd "$tmp/elsewhere" && "$src/tools/release-tarball" HEAD rel)
 test "$there" = "rel/$(basename "$first")" && cmp "$first" "$tmp/elsewhere/$there" ||
-  fail "run from another directory with DIR rel, it wrote $there, not rel/$(basename "$first") there"
+  fail "run from another directory with DIR rel, it printed $there, and that directory has no such tarball"
 ! ls "$src"/fl2-*.tar.gz.part >/dev/null 2>&1 || fail "a partial tarball was left in the checkout"
 
 # Without git, the message names git and how to get it.
