@@ -5,10 +5,12 @@
 # and locales, the tarball is the same bytes; it holds exactly the files git
 # tracks there, under fl2-VERSION/, owned by root, dated by the commit, with
 # modes 0644, or 0755 for directories and programs; its gzip header has no
-# name and no time. Skipped (77) where SOURCE_DIR is not a git checkout, as
+# name and no time. Run from another directory, it writes into that one and
+# takes a relative DIR from there; without git on PATH it says that it needs
+# git. Skipped (77) where SOURCE_DIR is not a git checkout, as
 # in a tree unpacked from such a tarball.
 set -euo pipefail
-src=$1
+src=$(cd "$1" && pwd)
 if ! command -v git >/dev/null || ! git -C "$src" rev-parse --verify --quiet HEAD >/dev/null 2>&1; then
   echo "release_tarball: $src is not a git checkout; skipped"
   exit 77
@@ -25,6 +27,25 @@ first=$(umask 077 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 "$src/tools/release-ta
 sleep 1
 second=$(umask 002 && TZ=America/Adak "$src/tools/release-tarball" HEAD "$tmp/b")
 cmp "$first" "$second" || fail "made twice, the tarballs differ"
+
+# Where it is run, not in the checkout: no DIR, then a relative DIR.
+mkdir -p "$tmp/elsewhere/rel"
+here=$(cd "$tmp/elsewhere" && "$src/tools/release-tarball")
+test "$here" = "./$(basename "$first")" && cmp "$first" "$tmp/elsewhere/$here" ||
+  fail "run from another directory without DIR, it printed $here, and that directory has no such tarball"
+there=$(cd "$tmp/elsewhere" && "$src/tools/release-tarball" HEAD rel)
+test "$there" = "rel/$(basename "$first")" && cmp "$first" "$tmp/elsewhere/$there" ||
+  fail "run from another directory with DIR rel, it printed $there, and that directory has no such tarball"
+! ls "$src"/fl2-*.tar.gz.part >/dev/null 2>&1 || fail "a partial tarball was left in the checkout"
+
+# Without git, the message names git and how to get it.
+mkdir "$tmp/bin"
+ln -s "$(command -v bash)" "$(command -v dirname)" "$(command -v gzip)" "$tmp/bin/"
+if missing=$(PATH=$tmp/bin "$src/tools/release-tarball" HEAD "$tmp" 2>&1); then
+  fail "without git on PATH it succeeded"
+fi
+test "$missing" = "release-tarball: needs git (on Debian: apt-get install git)" ||
+  fail "without git on PATH it said: $missing"
 
 version=$(sed -n 's/^project(fl2 VERSION \([0-9.]*\) .*/\1/p' <(git -C "$src" show HEAD:CMakeLists.txt))
 test "$(basename "$first")" = "fl2-$version.tar.gz" || fail "named $(basename "$first"), not fl2-$version.tar.gz"

@@ -1,7 +1,7 @@
 // answer-table: runs the computing fl2 over every n from 1 to 9999999 on all
 // cores and writes the answers as the table that the build puts inside fl2.
 //
-//   answer-table FL2 OUT [JOBS]
+//   answer-table [-j JOBS] [-n LAST] OUT [EMULATOR...] FL2
 //
 // OUT gets 10,000,000 bytes, byte n being the answer for n when it is below
 // 255 and 255 when it is not (byte 0, for n = 0, is 0); then the n whose byte
@@ -9,9 +9,13 @@
 // four bytes with the least significant first. JOBS copies of FL2 (default: one per core) each take
 // blocks of 4096 n in turn, fed through fl2's own interface, lines "ab<n>"; a block of input (at
 // most 40,960 bytes) fits in a pipe, so each copy is handed a whole block and then read until it
-// has answered all of it. Progress, in per cent of n done and seconds so far, goes to stdout. Any
-// fault (a copy that dies, an answer that is not a number or is out of range, too few answers)
-// fails the run with a message and status 1, and OUT is only written whole.
+// has answered all of it. In a cross build, the words of CMAKE_CROSSCOMPILING_EMULATOR come before
+// FL2 (as in "qemu-aarch64 -L /usr/aarch64-linux-gnu build/fl2-compute"), and each copy is started
+// as that command; the emulator is looked up on PATH. -n LAST stops at n = LAST, leaving the bytes
+// of larger n 0: for checks on a few lines, never a table for fl2. Progress, in per cent of n done
+// and seconds so far, goes to stdout. Any fault (a copy that dies, an answer that is not a number
+// or is out of range, too few answers) fails the run with a message and status 1, and OUT is only
+// written whole.
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <getopt.h>
 #include <mutex>
 #include <spawn.h>
 #include <string>
@@ -36,7 +41,8 @@ namespace {
 
 constexpr long n_max = 9999999;
 constexpr long block = 4096;
-constexpr long blocks = (n_max + block) / block; // blocks of n = 0.. (n = 0 skipped)
+long n_last = n_max;                    // -n
+long blocks = (n_last + block) / block; // blocks of n = 0.. (n = 0 skipped)
 constexpr unsigned char escape = 255;
 
 std::vector<unsigned char> table(n_max + 1);
@@ -67,8 +73,9 @@ bool write_all(int fd, const std::string& s)
   return true;
 }
 
-// One copy of fl2, fed block after block until none is left.
-void worker(const char* fl2)
+// One copy of fl2, started as the command COMMAND (its emulator's words, then fl2, then a null
+// pointer), fed block after block until none is left.
+void worker(char* const* command)
 {
   int to[2];
   int from[2];
@@ -80,14 +87,16 @@ void worker(const char* fl2)
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, to[0], 0);
   posix_spawn_file_actions_adddup2(&fa, from[1], 1);
-  char* argv[] = {const_cast<char*>(fl2), nullptr};
   pid_t pid;
-  const int rc = posix_spawn(&pid, fl2, &fa, nullptr, argv, environ);
+  // A lone fl2 is a path, run as given; an emulator is looked up on PATH.
+  const bool alone = command[1] == nullptr;
+  const int rc = alone ? posix_spawn(&pid, command[0], &fa, nullptr, command, environ)
+                       : posix_spawnp(&pid, command[0], &fa, nullptr, command, environ);
   posix_spawn_file_actions_destroy(&fa);
   close(to[0]);
   close(from[1]);
   if (rc != 0) {
-    fail(std::string("cannot run ") + fl2 + ": " + strerror(rc));
+    fail(std::string("cannot run ") + command[0] + ": " + strerror(rc));
     close(to[1]);
     close(from[0]);
     return;
@@ -98,7 +107,7 @@ void worker(const char* fl2)
   char buf[1 << 16];
   for (long b; !failed && (b = next_block++) < blocks;) {
     const long first = std::max(1L, b * block);
-    const long last = std::min(n_max, b * block + block - 1);
+    const long last = std::min(n_last, b * block + block - 1);
     in.clear();
     for (long n = first; n <= last; ++n)
       in += "ab" + std::to_string(n) + '\n';
@@ -157,12 +166,29 @@ void worker(const char* fl2)
 
 int main(int argc, char** argv)
 {
-  if (argc < 3 || argc > 4) {
-    (void)fprintf(stderr, "usage: answer-table FL2 OUT [JOBS]\n");
+  long jobs = 0;
+  // "+": the emulator's words after OUT are not options of this program.
+  for (int opt; (opt = getopt(argc, argv, "+j:n:")) != -1;) {
+    if (opt == 'j')
+      jobs = strtol(optarg, nullptr, 10);
+    else if (opt == 'n' && (n_last = strtol(optarg, nullptr, 10)) >= 1 && n_last <= n_max)
+      blocks = (n_last + block) / block;
+    else
+      optind = argc + 1;
+  }
+  if (optind + 2 > argc) {
+    (void)fprintf(stderr,
+                  "usage: answer-table [-j JOBS] [-n LAST] OUT [EMULATOR...] FL2\n"
+                  "  (LAST from 1 to %ld)\n",
+                  n_max);
     return 2;
   }
+  const char* out_name = argv[optind];
+  char* const* command = argv + optind + 1; // null-terminated, as argv is
+  std::string shown_command;
+  for (char* const* word = command; *word != nullptr; ++word)
+    shown_command += (word == command ? "" : " ") + std::string(*word);
   (void)signal(SIGPIPE, SIG_IGN);
-  long jobs = argc == 4 ? strtol(argv[3], nullptr, 10) : 0;
   if (jobs <= 0)
     jobs = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
 
@@ -170,16 +196,16 @@ int main(int argc, char** argv)
   const auto seconds = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   };
-  printf("answer table: computing the answers for n = 1..%ld with %ld copies of %s\n", n_max, jobs,
-         argv[1]);
+  printf("answer table: computing the answers for n = 1..%ld with %ld copies of %s\n", n_last, jobs,
+         shown_command.c_str());
   (void)fflush(stdout);
   std::vector<std::thread> workers;
   for (long i = 0; i < jobs; ++i)
-    workers.emplace_back(worker, argv[1]);
+    workers.emplace_back(worker, command);
   // Progress in steps of 10 per cent.
   for (long shown = 0; shown < 100 && !failed;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const long pct = done_n * 100 / n_max;
+    const long pct = done_n * 100 / n_last;
     if (pct >= shown + 10) {
       shown = pct / 10 * 10;
       printf("answer table: %3ld%% done, %.1f s\n", shown, seconds());
@@ -190,7 +216,7 @@ int main(int argc, char** argv)
     w.join();
   if (failed)
     return 1;
-  if (done_n != n_max) {
+  if (done_n != n_last) {
     fail("only " + std::to_string(done_n) + " answers");
     return 1;
   }
@@ -202,10 +228,10 @@ int main(int argc, char** argv)
       for (int byte = 0; byte < 4; ++byte)
         out.push_back(static_cast<unsigned char>(word >> (8 * byte)));
   // Written under a temporary name and renamed, so that OUT is whole or absent.
-  const std::string tmp = std::string(argv[2]) + ".tmp";
+  const std::string tmp = std::string(out_name) + ".tmp";
   FILE* f = fopen(tmp.c_str(), "wb");
   if (f == nullptr || fwrite(out.data(), 1, out.size(), f) != out.size() || fclose(f) != 0 ||
-      rename(tmp.c_str(), argv[2]) != 0) {
+      rename(tmp.c_str(), out_name) != 0) {
     fail(tmp + ": " + strerror(errno));
     return 1;
   }
