@@ -339,376 +339,159 @@ static inline uint32_t reach_of(uint32_t n, int32_t t_first, int32_t t_last)
   return m == 0 ? n : std::min(n, 1u << std::countl_zero(m));
 }
 
+// ---------------------------------------------------------------------------
+// The vector copies: the two loops written once, in the compiler's generic
+// vectors of W 32-bit lanes, and built three times: W = 4 for the default
+// target (SSE2 on every x86-64, NEON on every arm64), W = 8 under
+// target("avx2") and W = 16 under target("avx512f,avx512bw"). Only the entry
+// points carry a target; they take and return scalars, and every helper is
+// an always_inline template, so that it is compiled for the target of the
+// entry point it lands in (a helper that stayed a call would pass its
+// vectors in registers the caller may not have). The few places where the
+// instruction sets truly differ (SSE2's lack of a 32-bit multiplication of
+// four lanes and of 32-bit minimums) are chosen with `if constexpr`.
 #if FL2_HAVE_AVX512
 #define FL2_AVX512 __attribute__((target("avx512f,avx512bw")))
-
-FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit, uint32_t o_cap,
-                                              int s_begin, int s_end)
-{
-  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m512i odd = _mm512_add_epi32(_mm512_add_epi32(lane, lane), _mm512_set1_epi32(1));
-  const __m512i first = _mm512_load_si512(first_bounds);
-  const __m512i one = _mm512_set1_epi32(1);
-  __m512i count = _mm512_setzero_si512();
-  int32_t rare = 0; // counted from the masks of block pairs
-  const int s_max = std::countr_zero(n * n);
-  for (int s = s_begin; s < s_end && s <= s_max && (limit >> s) != 0; ++s) {
-    const uint32_t o_max = std::min(limit >> s, o_cap);
-    const __m512i step = _mm512_set1_epi32(static_cast<int>(n << (s + 5)));
-    const __m512i step2 = _mm512_add_epi32(step, step);
-    // Lane i holds p(2^s * (o + 2i)), starting at o = 1.
-    __m512i p =
-        _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(n * n)),
-                         _mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(n << s)), odd));
-    __m512i bound = first;
-    uint32_t o = 1;
-    // Whole blocks first, an octave at a time (the first block alone), then
-    // the last, part-filled one.
-    while (o + 30 <= o_max) {
-      const uint32_t octave_end = o == 1 ? 1 : (2u << (31 - std::countl_zero(o))) - 31;
-      if (o > 1)
-        bound = _mm512_set1_epi32(static_cast<int>(1u << std::countl_zero(o)));
-      const uint32_t end = std::min(o_max - 30, octave_end);
-      // Pairs of blocks: past the first few octaves a divisor is rare, and
-      // one test of both masks is cheaper than adding them to the count.
-      for (; o + 32 <= end; o += 64) {
-        const __m512i inv_a = _mm512_load_si512(odd_inverses.data() + (o >> 1));
-        const __m512i inv_b = _mm512_load_si512(odd_inverses.data() + (o >> 1) + 16);
-        const __m512i y_a = _mm512_mullo_epi32(_mm512_abs_epi32(p), inv_a);
-        const __m512i y_b = _mm512_mullo_epi32(_mm512_abs_epi32(_mm512_add_epi32(p, step)), inv_b);
-        const __mmask16 hit_a = _mm512_cmple_epu32_mask(y_a, bound);
-        const __mmask16 hit_b = _mm512_cmple_epu32_mask(y_b, bound);
-        if (_kortestz_mask16_u8(hit_a, hit_b) == 0) [[unlikely]]
-          rare += std::popcount(static_cast<unsigned>(hit_a)) +
-                  std::popcount(static_cast<unsigned>(hit_b));
-        p = _mm512_add_epi32(p, step2);
-      }
-      if (o <= end) {
-        const __m512i inv = _mm512_load_si512(odd_inverses.data() + (o >> 1));
-        const __m512i y = _mm512_mullo_epi32(_mm512_abs_epi32(p), inv);
-        count = _mm512_mask_add_epi32(count, _mm512_cmple_epu32_mask(y, bound), count, one);
-        p = _mm512_add_epi32(p, step);
-        o += 32;
-      }
-    }
-    if (o <= o_max) {
-      const auto valid = static_cast<__mmask16>((1u << ((o_max - o) / 2 + 1)) - 1);
-      if (o > 1)
-        bound = _mm512_set1_epi32(static_cast<int>(1u << std::countl_zero(o)));
-      const __m512i inv = _mm512_load_si512(odd_inverses.data() + (o >> 1));
-      const __m512i y = _mm512_mullo_epi32(_mm512_abs_epi32(p), inv);
-      count =
-          _mm512_mask_add_epi32(count, _mm512_mask_cmple_epu32_mask(valid, y, bound), count, one);
-    }
-  }
-  return _mm512_reduce_add_epi32(count) + rare;
-}
-
-// c * u^-1 mod 2^32 (that is d0 * 2^j) for the block of 16 t of count_class
-// whose lane i has u = 2 * (index + i) + 1 + H*2^16, with ch = c*H*2^16 in
-// every lane.
-FL2_AVX512 static inline __m512i class_shifted_avx512(size_t index, __m512i ch, uint32_t c)
-{
-  const __m512i y = _mm512_load_si512(odd_inverses.data() + index);
-  const __m512i y2 = _mm512_load_si512(odd_inverse_squares.data() + index);
-  return _mm512_sub_epi32(_mm512_mullo_epi32(_mm512_set1_epi32(static_cast<int>(c)), y),
-                          _mm512_mullo_epi16(y2, ch));
-}
-
-// The rare lanes of such a block, `hit`, with d0 <= n, where lane i has
-// t = t_hi - (k + i) * 2^(j+1): how many have d0 > d_low too, and d0 * t in
-// range.
-FL2_AVX512 static int32_t class_hits_avx512(__m512i shifted, __mmask16 hit, int j, int32_t t_hi,
-                                            int32_t k, uint32_t d_low)
-{
-  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  hit = _mm512_mask_cmpgt_epu32_mask(hit, shifted, _mm512_set1_epi32(static_cast<int>(d_low << j)));
-  const __m512i d = _mm512_srl_epi32(shifted, _mm_cvtsi32_si128(j));
-  const __m512i t = _mm512_sub_epi32(_mm512_set1_epi32(t_hi - k * (2 << j)),
-                                     _mm512_mullo_epi32(lane, _mm512_set1_epi32(2 << j)));
-  const __m512 h = _mm512_sub_ps(
-      _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(hit, d), _mm512_maskz_cvtepi32_ps(hit, t)),
-      _mm512_maskz_cvtepi32_ps(hit, _mm512_mullo_epi32(d, t)));
-  hit = _mm512_mask_cmp_ps_mask(hit, _mm512_abs_ps(h), _mm512_set1_ps(2147483648.0f), _CMP_LT_OQ);
-  return std::popcount(static_cast<unsigned>(hit));
-}
-
-// One block of count_class, its lanes `valid`: the number whose d counts.
-FL2_AVX512 static inline int32_t class_block_avx512(size_t index, __m512i ch, uint32_t c, int j,
-                                                    uint32_t n, int32_t t_hi, int32_t k,
-                                                    __mmask16 valid, uint32_t d_low)
-{
-  const __m512i shifted = class_shifted_avx512(index, ch, c);
-  const __mmask16 hit =
-      _mm512_mask_cmple_epu32_mask(valid, shifted, _mm512_set1_epi32(static_cast<int>(n << j)));
-  return hit == 0 ? 0 : class_hits_avx512(shifted, hit, j, t_hi, k, d_low);
-}
-
-FL2_AVX512 static int32_t count_class_avx512(uint32_t n, uint32_t c, int j, int32_t t_hi,
-                                             int32_t t_count, uint32_t d_low)
-{
-  const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
-  int32_t count = 0;
-  // Blocks start at table indices that are multiples of 16. The lanes before
-  // k = 0 and from k = t_count >= 16 on are masked off. u is a residue
-  // modulo 2^32 throughout, so it may wrap past 0 (and n - t < 0 is fine).
-  int32_t k = -static_cast<int32_t>((u0 >> 1) & 15);
-  if (k < 0) {
-    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    count += class_block_avx512((u >> 1) & 32767,
-                                _mm512_set1_epi32(static_cast<int>(c * (u >> 16) << 16)), c, j, n,
-                                t_hi, k, static_cast<__mmask16>(0xffffu << -k), d_low);
-    k += 16;
-  }
-  const int32_t t_step = 2 << j;
-  while (k + 16 <= t_count) {
-    // A run of whole blocks that share H, up to the one ending at index
-    // 32767, in pairs: one test finds whether either block has a rare lane.
-    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    const __m512i ch = _mm512_set1_epi32(static_cast<int>(c * (u >> 16) << 16));
-    size_t index = (u >> 1) & 32767;
-    const int32_t end = std::min(t_count - 15, k + static_cast<int32_t>(32768 - index));
-    while (k + 16 < end) {
-      // The next 8 pairs (256 lanes) share one bound on d0.
-      const uint32_t reach =
-          reach_of(n, t_hi - k * t_step, t_hi - std::min(k + 255, t_count - 1) * t_step);
-      const __m512i top = _mm512_set1_epi32(static_cast<int>(reach << j));
-      for (const int32_t group_end = std::min(end, k + 256); k + 16 < group_end;
-           k += 32, index += 32) {
-        const __m512i a = class_shifted_avx512(index, ch, c);
-        const __m512i b = class_shifted_avx512(index + 16, ch, c);
-        const __mmask16 hit_a = _mm512_cmple_epu32_mask(a, top);
-        const __mmask16 hit_b = _mm512_cmple_epu32_mask(b, top);
-        if (_kortestz_mask16_u8(hit_a, hit_b) == 0) [[unlikely]]
-          count += class_hits_avx512(a, hit_a, j, t_hi, k, d_low) +
-                   class_hits_avx512(b, hit_b, j, t_hi, k + 16, d_low);
-      }
-    }
-    if (k < end) {
-      count += class_block_avx512(index, ch, c, j, n, t_hi, k, 0xffff, d_low);
-      k += 16;
-    }
-  }
-  if (k < t_count) {
-    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    count += class_block_avx512((u >> 1) & 32767,
-                                _mm512_set1_epi32(static_cast<int>(c * (u >> 16) << 16)), c, j, n,
-                                t_hi, k, static_cast<__mmask16>((1u << (t_count - k)) - 1), d_low);
-  }
-  return count;
-}
 #endif
-
 #if FL2_HAVE_AVX2
 #define FL2_AVX2 __attribute__((target("avx2")))
-
-// a <= b, unsigned, lane by lane: all ones or zero.
-FL2_AVX2 static inline __m256i at_most_avx2(__m256i a, __m256i b)
-{
-  return _mm256_cmpeq_epi32(_mm256_min_epu32(a, b), a);
-}
-
-// The sum of the eight lanes.
-FL2_AVX2 static inline int32_t sum_avx2(__m256i v)
-{
-  const __m128i s4 = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-  const __m128i s2 = _mm_add_epi32(s4, _mm_shuffle_epi32(s4, 0x4e));
-  return _mm_cvtsi128_si32(_mm_add_epi32(s2, _mm_shuffle_epi32(s2, 0xb1)));
-}
-
-FL2_AVX2 static int32_t count_direct_avx2(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin,
-                                          int s_end)
-{
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i odd = _mm256_add_epi32(_mm256_add_epi32(lane, lane), _mm256_set1_epi32(1));
-  const __m256i first = _mm256_load_si256(reinterpret_cast<const __m256i*>(first_bounds));
-  __m256i count = _mm256_setzero_si256();
-  const int s_max = std::countr_zero(n * n);
-  for (int s = s_begin; s < s_end && s <= s_max && (limit >> s) != 0; ++s) {
-    const uint32_t o_max = std::min(limit >> s, o_cap);
-    const __m256i step = _mm256_set1_epi32(static_cast<int>(n << (s + 4)));
-    // Lane i holds p(2^s * (o + 2i)), starting at o = 1.
-    __m256i p =
-        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(n * n)),
-                         _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(n << s)), odd));
-    __m256i bound = first;
-    uint32_t o = 1;
-    // Whole blocks first, an octave at a time (the first block alone), then
-    // the last, part-filled one.
-    while (o + 14 <= o_max) {
-      const uint32_t octave_end = o == 1 ? 1 : (2u << (31 - std::countl_zero(o))) - 15;
-      if (o > 1)
-        bound = _mm256_set1_epi32(static_cast<int>(1u << std::countl_zero(o)));
-      for (const uint32_t end = std::min(o_max - 14, octave_end); o <= end; o += 16) {
-        const __m256i inv =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverses.data() + (o >> 1)));
-        const __m256i y = _mm256_mullo_epi32(_mm256_abs_epi32(p), inv);
-        count = _mm256_sub_epi32(count, at_most_avx2(y, bound));
-        p = _mm256_add_epi32(p, step);
-      }
-    }
-    if (o <= o_max) {
-      const __m256i valid =
-          _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>((o_max - o) / 2 + 1)), lane);
-      if (o > 1)
-        bound = _mm256_set1_epi32(static_cast<int>(1u << std::countl_zero(o)));
-      const __m256i inv =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverses.data() + (o >> 1)));
-      const __m256i y = _mm256_mullo_epi32(_mm256_abs_epi32(p), inv);
-      count = _mm256_sub_epi32(count, _mm256_and_si256(valid, at_most_avx2(y, bound)));
-    }
-  }
-  return sum_avx2(count);
-}
-
-// One block of 8 t of count_class, as class_block_avx512.
-FL2_AVX2 static inline int32_t class_block_avx2(size_t index, __m256i ch, uint32_t c, int j,
-                                                uint32_t reach, int32_t t_hi, int32_t k,
-                                                __m256i valid, uint32_t d_low)
-{
-  const __m256i y =
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverses.data() + index));
-  const __m256i y2 =
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverse_squares.data() + index));
-  const __m256i shifted = _mm256_sub_epi32(
-      _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(c)), y), _mm256_mullo_epi16(y2, ch));
-  __m256i hit = _mm256_and_si256(
-      valid, at_most_avx2(shifted, _mm256_set1_epi32(static_cast<int>(reach << j))));
-  if (_mm256_testz_si256(hit, hit)) [[likely]]
-    return 0;
-  // The rare lanes with d0 <= reach: d0 > d_low too, and d0 * t in range.
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  hit = _mm256_andnot_si256(at_most_avx2(shifted, _mm256_set1_epi32(static_cast<int>(d_low << j))),
-                            hit);
-  const __m256i d = _mm256_srl_epi32(shifted, _mm_cvtsi32_si128(j));
-  const __m256i t = _mm256_sub_epi32(_mm256_set1_epi32(t_hi - k * (2 << j)),
-                                     _mm256_mullo_epi32(lane, _mm256_set1_epi32(2 << j)));
-  const __m256 h = _mm256_sub_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(d), _mm256_cvtepi32_ps(t)),
-                                 _mm256_cvtepi32_ps(_mm256_mullo_epi32(d, t)));
-  const __m256 fits = _mm256_cmp_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), h),
-                                    _mm256_set1_ps(2147483648.0f), _CMP_LT_OQ);
-  hit = _mm256_and_si256(hit, _mm256_castps_si256(fits));
-  return std::popcount(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(hit))));
-}
-
-FL2_AVX2 static int32_t count_class_avx2(uint32_t n, uint32_t c, int j, int32_t t_hi,
-                                         int32_t t_count, uint32_t d_low)
-{
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
-  int32_t count = 0;
-  // As in count_class_avx512, with blocks of 8 at multiples of 8.
-  int32_t k = -static_cast<int32_t>((u0 >> 1) & 7);
-  if (k < 0) {
-    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    count += class_block_avx2((u >> 1) & 32767,
-                              _mm256_set1_epi32(static_cast<int>(c * (u >> 16) << 16)), c, j, n,
-                              t_hi, k, _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(-k - 1)), d_low);
-    k += 8;
-  }
-  const int32_t t_step = 2 << j;
-  while (k + 8 <= t_count) {
-    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    const __m256i ch = _mm256_set1_epi32(static_cast<int>(c * (u >> 16) << 16));
-    size_t index = (u >> 1) & 32767;
-    const int32_t end = std::min(t_count - 7, k + static_cast<int32_t>(32768 - index));
-    while (k < end) {
-      const uint32_t reach =
-          reach_of(n, t_hi - k * t_step, t_hi - std::min(k + 255, t_count - 1) * t_step);
-#pragma GCC unroll 2
-      for (const int32_t group_end = std::min(end, k + 256); k < group_end; k += 8, index += 8)
-        count += class_block_avx2(index, ch, c, j, reach, t_hi, k, _mm256_set1_epi32(-1), d_low);
-    }
-  }
-  if (k < t_count) {
-    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    count += class_block_avx2(
-        (u >> 1) & 32767, _mm256_set1_epi32(static_cast<int>(c * (u >> 16) << 16)), c, j, n, t_hi,
-        k, _mm256_cmpgt_epi32(_mm256_set1_epi32(t_count - k), lane), d_low);
-  }
-  return count;
-}
 #endif
-
-// ---------------------------------------------------------------------------
-// The vector copy: the same two loops in the compiler's generic vectors of
-// four 32-bit lanes, which g++ and clang++ compile for whatever the target
-// has (SSE2 on every x86-64, NEON on every arm64). It serves every CPU that
-// lacks AVX2. Four vectors make a block of 16 lanes in step 2, as in the
-// AVX-512 copy, and eight a group of 32 in step 3.
 #if FL2_HAVE_VECTOR
 
-using u32x4 = uint32_t __attribute__((vector_size(16)));
-using i32x4 = int32_t __attribute__((vector_size(16)));
-using u16x8 = uint16_t __attribute__((vector_size(16)));
+// The helpers pass vectors wider than the default target's by value; as
+// they are always inlined, no such call is ever made, and the ABI that
+// -Wpsabi warns about never comes into play. (To the end of the file: g++
+// reports these at the end of the unit.)
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-static inline u32x4 splat(uint32_t x)
-{
-  return u32x4{x, x, x, x};
-}
+// The vector types of W lanes. A typedef: an alias template with
+// vector_size silently makes a scalar type in g++ 12.
+template <int W> struct lanes {
+  typedef uint32_t u __attribute__((vector_size(4 * W)));
+  typedef int32_t i __attribute__((vector_size(4 * W)));
+  typedef uint16_t h __attribute__((vector_size(4 * W)));
+  typedef float f __attribute__((vector_size(4 * W)));
+};
+template <int W> using u32v = typename lanes<W>::u;
+template <int W> using i32v = typename lanes<W>::i;
+template <int W> using u16v = typename lanes<W>::h;
+template <int W> using f32v = typename lanes<W>::f;
 
-// Four entries of a table from p, a multiple of 16 bytes.
-static inline u32x4 load4(const uint32_t* p)
-{
-  u32x4 v;
-  memcpy(&v, __builtin_assume_aligned(p, 16), sizeof v);
-  return v;
-}
-
-// True when any lane of the mask m is set.
-static inline bool any_lane(i32x4 m)
-{
-  uint64_t half[2];
-  memcpy(half, &m, sizeof half);
-  return (half[0] | half[1]) != 0;
-}
-
-// a * b mod 2^32 for every lane of a, b the same in every lane, in the lane
-// order product_lane: lane k of the result is that of lane product_lane(k) of
-// a. A lane's place does not matter to a count, so long as everything it
-// is compared with takes the same place. SSE2 has no 32-bit multiplication
-// of four lanes: two 32x32 -> 64-bit ones give lanes 0 and 2 and lanes 1
-// and 3, and one shuffle takes their low halves in the order 0, 2, 1, 3
-// (against three shuffles for the order 0, 1, 2, 3, a quarter of the
-// work of the loops below). Elsewhere (NEON) the multiplication is one
-// instruction, in order.
 #if defined(__SSE2__)
-static constexpr size_t product_lane(size_t k)
-{
-  return k == 1 ? 2 : k == 2 ? 1 : k;
-}
-
-static inline u32x4 times(u32x4 a, u32x4 b)
-{
-  const auto a64 = reinterpret_cast<__m128i>(a);
-  const auto b64 = reinterpret_cast<__m128i>(b);
-  const __m128i low = _mm_mul_epu32(a64, b64);
-  const __m128i high = _mm_mul_epu32(_mm_srli_epi64(a64, 32), b64);
-  return reinterpret_cast<u32x4>(
-      _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), 0x88)));
-}
+static constexpr bool have_sse2 = true;
 #else
-static constexpr size_t product_lane(size_t k)
+static constexpr bool have_sse2 = false;
+#endif
+// SSE2's four lanes, which have neither a 32-bit multiplication nor 32-bit
+// minimums: step 2 in the form of three tables, the products in another
+// lane order, and compares gathered by AND.
+template <int W> static constexpr bool sse2_lanes = W == 4 && have_sse2;
+
+// Lane k of a product of times<W>() is that of lane product_lane<W>(k) of
+// its first factor. A lane's place does not matter to a count, so long as
+// everything it is compared with takes the same place. SSE2 has no 32-bit
+// multiplication of four lanes: two 32x32 -> 64-bit ones give lanes 0 and 2
+// and lanes 1 and 3, and one shuffle takes their low halves in the order
+// 0, 2, 1, 3 (against three shuffles for the order 0, 1, 2, 3, a quarter
+// of the work of the loops below). Elsewhere the multiplication is one
+// instruction, in order.
+template <int W> static constexpr size_t product_lane(size_t k)
 {
+  if constexpr (sse2_lanes<W>)
+    return k == 1 ? 2 : k == 2 ? 1 : k;
   return k;
 }
 
-static inline u32x4 times(u32x4 a, u32x4 b)
+// product_lane<W>(k) in lane k, and 2k + 1 in lane k, as tables: a 16-lane
+// constant built in a loop comes out as a chain of masked broadcasts.
+template <int W> alignas(64) static constexpr auto lane_ids = [] {
+  std::array<int32_t, W> a{};
+  for (size_t k = 0; k < W; ++k)
+    a[k] = static_cast<int32_t>(product_lane<W>(k));
+  return a;
+}();
+alignas(64) static constexpr auto odd_lanes = [] {
+  std::array<uint32_t, 16> a{};
+  for (size_t k = 0; k < 16; ++k)
+    a[k] = static_cast<uint32_t>(2 * k + 1);
+  return a;
+}();
+
+// W entries of a table from p.
+template <int W, class T> [[gnu::always_inline]] static inline u32v<W> load(const T* p)
 {
+  static_assert(sizeof(T) == 4);
+  u32v<W> v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// x in every lane.
+template <int W> [[gnu::always_inline]] static inline u32v<W> splat(uint32_t x)
+{
+  return u32v<W>{} + x;
+}
+
+// True when any lane of the mask m is set.
+template <int W> [[gnu::always_inline]] static inline bool any_lane(i32v<W> m)
+{
+  uint64_t part[W / 2];
+  memcpy(part, &m, sizeof part);
+  uint64_t any = 0;
+  for (size_t k = 0; k < W / 2; ++k)
+    any |= part[k];
+  return any != 0;
+}
+
+// The number of lanes set in the mask m.
+template <int W> [[gnu::always_inline]] static inline int32_t lanes_set(i32v<W> m)
+{
+  int32_t count = 0;
+  for (size_t k = 0; k < W; ++k)
+    count -= m[k];
+  return count;
+}
+
+// The smaller of a and b, lane by lane, unsigned and signed.
+template <class V> [[gnu::always_inline]] static inline V minimum(V a, V b)
+{
+  return a < b ? a : b;
+}
+
+// |p| for p read as signed, 2^31 for -2^31.
+template <int W> [[gnu::always_inline]] static inline u32v<W> magnitude(u32v<W> p)
+{
+  return reinterpret_cast<i32v<W>>(p) < 0 ? 0u - p : p;
+}
+
+// a * b mod 2^32 for every lane of a, b the same in every lane, in the lane
+// order product_lane<W>.
+template <int W> [[gnu::always_inline]] static inline u32v<W> times(u32v<W> a, u32v<W> b)
+{
+#if defined(__SSE2__)
+  if constexpr (sse2_lanes<W>) {
+    const auto a64 = reinterpret_cast<__m128i>(a);
+    const auto b64 = reinterpret_cast<__m128i>(b);
+    const __m128i low = _mm_mul_epu32(a64, b64);
+    const __m128i high = _mm_mul_epu32(_mm_srli_epi64(a64, 32), b64);
+    return reinterpret_cast<u32v<W>>(
+        _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), 0x88)));
+  }
+#endif
   return a * b;
 }
-#endif
 
-// v with its lanes in the order of times().
-static inline u32x4 in_product_order(u32x4 v)
+// v with its lanes in the order of times<W>().
+template <int W> [[gnu::always_inline]] static inline u32v<W> in_product_order(u32v<W> v)
 {
-  return __builtin_shufflevector(v, v, product_lane(0), product_lane(1), product_lane(2),
-                                 product_lane(3));
+  if constexpr (sse2_lanes<W>)
+    return __builtin_shufflevector(v, v, 0, 2, 1, 3);
+  return v;
 }
 
-// For the vector copy of step 2, one compare instead of |p| and a bound per
-// octave. With y = p * o^-1 mod 2^32 read as signed, for odd o > 1 and
-// -2^31 <= p < 2^31,
+#if defined(__SSE2__)
+// Step 2 for SSE2, one compare instead of |p| and a bound per octave. With
+// y = p * o^-1 mod 2^32 read as signed, for odd o > 1 and -2^31 <= p < 2^31,
 //
 //   o | p  iff  -L <= y <= L,  L = floor(2^31 / o):
 //
@@ -718,7 +501,9 @@ static inline u32x4 in_product_order(u32x4 v)
 // n*2^s (mod 2^32), with no p to keep up. In unsigned arithmetic the test is
 // y + L + 2^31 <= 2L - 2^31 read as signed; the tables hold both terms (for
 // o = 1, which divides every p, 0 and 2^31 - 1), each group of four in the
-// lane order of times(), so that a group's entries meet its products.
+// lane order of times<4>(), so that a group's entries meet its products.
+// Without a 32-bit multiplication, |p| and the multiplication by o^-1 would
+// cost more than the two loads.
 static constexpr uint32_t half_range(size_t i) // L for o = 2i + 1 > 1
 {
   return 0x80000000u / static_cast<uint32_t>(2 * i + 1);
@@ -737,25 +522,28 @@ static constexpr int32_t range_top(size_t i)
 alignas(64) static constexpr auto direct_shifts = [] {
   std::array<uint32_t, odd_inverse_count> a{};
   for (size_t i = 0; i < odd_inverse_count; ++i)
-    a[i] = range_shift(i - i % 4 + product_lane(i % 4));
+    a[i] = range_shift(i - i % 4 + product_lane<4>(i % 4));
   return a;
 }();
 alignas(64) static constexpr auto direct_tops = [] {
   std::array<uint32_t, odd_inverse_count> a{};
   for (size_t i = 0; i < odd_inverse_count; ++i)
-    a[i] = static_cast<uint32_t>(range_top(i - i % 4 + product_lane(i % 4)));
+    a[i] = static_cast<uint32_t>(range_top(i - i % 4 + product_lane<4>(i % 4)));
   return a;
 }();
 
-static int32_t count_direct_vector(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin,
+// count_direct for SSE2: four vectors make a block of 16 lanes.
+static int32_t count_direct_ranges(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin,
                                    int s_end)
 {
-  const u32x4 n2 = splat(n * n);
+  using u32x4 = u32v<4>;
+  using i32x4 = i32v<4>;
+  const u32x4 n2 = splat<4>(n * n);
   int32_t count = 0;
   const int s_max = std::countr_zero(n * n);
   for (int s = s_begin; s < s_end && s <= s_max && (limit >> s) != 0; ++s) {
     const uint32_t o_max = std::min(limit >> s, o_cap);
-    const u32x4 ns = splat(n << s);
+    const u32x4 ns = splat<4>(n << s);
     i32x4 misses = {}; // less one in a lane for each o that does not count
     uint32_t o = 1;
     for (; o + 30 <= o_max; o += 32) {
@@ -763,9 +551,9 @@ static int32_t count_direct_vector(uint32_t n, uint32_t limit, uint32_t o_cap, i
       for (size_t v = 0; v < 4; ++v) {
         const size_t i = (o >> 1) + 4 * v;
         const u32x4 z =
-            times(load4(odd_inverses.data() + i), n2) + ns + load4(direct_shifts.data() + i);
-        misses +=
-            reinterpret_cast<i32x4>(z) > reinterpret_cast<i32x4>(load4(direct_tops.data() + i));
+            times<4>(load<4>(odd_inverses.data() + i), n2) + ns + load<4>(direct_shifts.data() + i);
+        misses += reinterpret_cast<i32x4>(z) >
+                  reinterpret_cast<i32x4>(load<4>(direct_tops.data() + i));
       }
     }
     count += static_cast<int32_t>((o - 1) / 2) + misses[0] + misses[1] + misses[2] + misses[3];
@@ -777,77 +565,236 @@ static int32_t count_direct_vector(uint32_t n, uint32_t limit, uint32_t o_cap, i
   }
   return count;
 }
+#endif
 
-// d0 * 2^j + 2^31 (mod 2^32) for the four t of count_class whose u^-1 are
-// at table index i to i + 3, in the lane order of times(); cv is c in every
-// lane and ch the term below.
-static inline i32x4 class_biased(size_t i, u32x4 cv, u16x8 ch)
+// count_direct in W lanes: a block is the W odd o from o to o + 2W - 2,
+// lane i holding p(2^s * (o + 2i)), tested as o | |p| by the bound of the
+// octave. Every block past the first lies in one octave (its first o,
+// 2Wm + 1, has an octave whose end is a multiple of 2W), and the first
+// block's bounds are first_bounds. Past the first few octaves a divisor is
+// rare, so whole pairs of blocks are tested at once by the lower of their
+// two products, and counted lane by lane only when that passes.
+template <int W>
+[[gnu::always_inline]] static inline int32_t count_direct_lanes(uint32_t n, uint32_t limit,
+                                                                uint32_t o_cap, int s_begin,
+                                                                int s_end)
 {
-  const auto y2 = reinterpret_cast<u16x8>(in_product_order(load4(odd_inverse_squares.data() + i)));
-  return reinterpret_cast<i32x4>(times(load4(odd_inverses.data() + i), cv) -
-                                 reinterpret_cast<u32x4>(y2 * ch));
-}
-
-// Groups of 32 t of count_class: eight vectors, whose lanes are tested all at
-// once against a bound on d0 that few pass (about one group in a hundred).
-static constexpr int32_t class_group = 32;
-
-// The lanes of such a group, starting at t = t_hi - k * 2^(j+1) and table
-// index i, that pass the bound `top`: each counted by the portable loop.
-[[gnu::noinline]] static int32_t class_group_hits(uint32_t n, uint32_t c, int j, int32_t t_hi,
-                                                  int32_t k, size_t i, u16x8 ch, i32x4 top,
-                                                  uint32_t d_low)
-{
+#if defined(__SSE2__)
+  if constexpr (sse2_lanes<W>)
+    return count_direct_ranges(n, limit, o_cap, s_begin, s_end);
+#endif
+  using U = u32v<W>;
+  using I = i32v<W>;
+  constexpr uint32_t span = 2 * W; // the o of a block: o, o + 2, ..., o + span - 2
+  const U odd = load<W>(odd_lanes.data());
+  const I ids = reinterpret_cast<I>(load<W>(lane_ids<W>.data()));
   int32_t count = 0;
-  for (int32_t v = 0; v < class_group; v += 4) {
-    const i32x4 pass = class_biased(i + static_cast<size_t>(v), splat(c), ch) <= top;
-    for (size_t lane = 0; lane < 4; ++lane)
-      if (pass[lane] != 0) {
-        const int32_t at = k + v + static_cast<int32_t>(product_lane(lane));
-        count += count_class_portable(n, c, j, t_hi - at * (2 << j), 1, d_low);
+  const int s_max = std::countr_zero(n * n); // 32 when n^2 == 0 (mod 2^32)
+  for (int s = s_begin; s < s_end && s <= s_max && (limit >> s) != 0; ++s) {
+    const uint32_t o_max = std::min(limit >> s, o_cap);
+    const U step = splat<W>((n << s) * span);
+    U p = splat<W>(n * n) + splat<W>(n << s) * odd;
+    U bound = load<W>(first_bounds);
+    uint32_t o = 1;
+    // Whole blocks first, an octave at a time (the first block alone), then
+    // the last, part-filled one.
+    while (o + span - 2 <= o_max) {
+      const uint32_t octave_end = o == 1 ? 1 : (2u << (31 - std::countl_zero(o))) - (span - 1);
+      if (o > 1)
+        bound = splat<W>(1u << std::countl_zero(o));
+      const uint32_t end = std::min(o_max - (span - 2), octave_end);
+      for (; o + span <= end; o += 2 * span) {
+        const U y_a = magnitude<W>(p) * load<W>(odd_inverses.data() + (o >> 1));
+        const U y_b = magnitude<W>(p + step) * load<W>(odd_inverses.data() + (o >> 1) + W);
+        if (any_lane<W>(minimum(y_a, y_b) <= bound)) [[unlikely]]
+          count += lanes_set<W>(y_a <= bound) + lanes_set<W>(y_b <= bound);
+        p += step + step;
       }
+      if (o <= end) {
+        const U y = magnitude<W>(p) * load<W>(odd_inverses.data() + (o >> 1));
+        count += lanes_set<W>(y <= bound);
+        p += step;
+        o += span;
+      }
+    }
+    if (o <= o_max) {
+      if (o > 1)
+        bound = splat<W>(1u << std::countl_zero(o));
+      const U y = magnitude<W>(p) * load<W>(odd_inverses.data() + (o >> 1));
+      const auto valid = static_cast<int32_t>((o_max - o) / 2 + 1);
+      count += lanes_set<W>((y <= bound) & (ids < valid));
+    }
   }
   return count;
+}
+
+// (c*H + 2^15 mod 2^16) * 2^16 in every lane, for the t of count_class whose
+// u = L + H*2^16: as every y^2 is odd, y^2 * (x + 2^15) == y^2 * x + 2^15
+// (mod 2^16), so class_biased's products come out as d0 * 2^j + 2^31, which
+// signed compares order as d0 * 2^j is ordered unsigned.
+template <int W> [[gnu::always_inline]] static inline u16v<W> class_term(uint32_t c, uint32_t u)
+{
+  return reinterpret_cast<u16v<W>>(splat<W>((c * (u >> 16) + 0x8000u) << 16));
+}
+
+// d0 * 2^j + 2^31 (mod 2^32), read as signed, for the W t of count_class
+// whose u^-1 are at table index i to i + W - 1, in the lane order of
+// times<W>(); cv is c in every lane and ch its class_term.
+template <int W>
+[[gnu::always_inline]] static inline i32v<W> class_biased(size_t i, u32v<W> cv, u16v<W> ch)
+{
+  const auto y2 =
+      reinterpret_cast<u16v<W>>(in_product_order<W>(load<W>(odd_inverse_squares.data() + i)));
+  return reinterpret_cast<i32v<W>>(times<W>(load<W>(odd_inverses.data() + i), cv) -
+                                   reinterpret_cast<u32v<W>>(y2 * ch));
+}
+
+// The lanes of a block of count_class whose d counts, from its class_biased
+// values: the lanes of `valid` with d0 * 2^j + 2^31 at most `top` (a bound at
+// least as large as any d0 that can count, and at most n), above `low`
+// ((d_low << j) + 2^31), and d0 * t in range, checked in single precision as
+// the header says; lane i (in the order of times<W>()) has
+// t = t_first - ids[i] * t_step.
+template <int W>
+[[gnu::always_inline]] static inline int32_t class_hits(i32v<W> biased, i32v<W> top, i32v<W> low,
+                                                        i32v<W> valid, i32v<W> ids, int j,
+                                                        int32_t t_first, int32_t t_step)
+{
+  using U = u32v<W>;
+  using I = i32v<W>;
+  using F = f32v<W>;
+  const I hit = (biased <= top) & (biased > low) & valid;
+  if (!any_lane<W>(hit))
+    return 0;
+  const U d = (reinterpret_cast<U>(biased) ^ 0x80000000u) >> j;
+  const I t = (I{} + t_first) - ids * t_step;
+  const F h = __builtin_convertvector(reinterpret_cast<I>(d), F) * __builtin_convertvector(t, F) -
+              __builtin_convertvector(reinterpret_cast<I>(d * reinterpret_cast<U>(t)), F);
+  return lanes_set<W>(hit & (h > -2147483648.0f) & (h < 2147483648.0f));
+}
+
+// count_class in W lanes. Blocks of W t start at table indices that are
+// multiples of W, so that all lanes of a block share H and its loads are
+// aligned; the lanes before k = 0 and from k = t_count on are masked off
+// (which needs t_count >= W). Whole blocks are tested a group at a time
+// against reach_of's bound on d0, by their lowest value (on SSE2, which has
+// no 32-bit minimum, by an AND of compares), and only a group that passes
+// is counted lane by lane. u is a residue modulo 2^32 throughout, so it may
+// wrap past 0 (and n - t < 0 is fine).
+template <int W>
+[[gnu::always_inline]] static inline int32_t count_class_lanes(uint32_t n, uint32_t c, int j,
+                                                               int32_t t_hi, int32_t t_count,
+                                                               uint32_t d_low)
+{
+  using U = u32v<W>;
+  using I = i32v<W>;
+  // t in a group, and in a run that shares reach_of's bound: for SSE2 eight
+  // vectors, and a bound per group, as finding the bound costs little next
+  // to eight blocks of four.
+  constexpr int32_t group = W == 4 ? 32 : 4 * W;
+  constexpr int32_t run = W == 4 ? group : 256;
+  const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
+  const int32_t t_step = 2 << j;
+  const U cv = splat<W>(c);
+  const I ids = reinterpret_cast<I>(load<W>(lane_ids<W>.data()));
+  const I all = ~I{};
+  const auto low = reinterpret_cast<I>(splat<W>((d_low << j) + 0x80000000u));
+  const auto top_n = reinterpret_cast<I>(splat<W>((n << j) + 0x80000000u));
+  int32_t count = 0;
+  int32_t k = -static_cast<int32_t>((u0 >> 1) & (W - 1));
+  if (k < 0) {
+    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
+    count += class_hits<W>(class_biased<W>((u >> 1) & 32767, cv, class_term<W>(c, u)), top_n, low,
+                           ids >= -k, ids, j, t_hi - k * t_step, t_step);
+    k += W;
+  }
+  while (k + W <= t_count) {
+    // A run of whole blocks that share H, up to the one ending at index
+    // 32767: those that start before `end`.
+    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
+    const u16v<W> ch = class_term<W>(c, u);
+    size_t index = (u >> 1) & 32767;
+    const int32_t end =
+        std::min(t_count - W + 1, k + static_cast<int32_t>(odd_inverse_count - index));
+    while (k + group - W < end) {
+      const uint32_t reach =
+          reach_of(n, t_hi - k * t_step, t_hi - std::min(k + run - 1, t_count - 1) * t_step);
+      const auto top = reinterpret_cast<I>(splat<W>((reach << j) + 0x80000000u));
+      for (const int32_t run_end = std::min(end, k + run); k + group - W < run_end;
+           k += group, index += group) {
+        I b[group / W];
+        for (size_t v = 0; v < group / W; ++v)
+          b[v] = class_biased<W>(index + v * W, cv, ch);
+        bool pass;
+        if constexpr (sse2_lanes<W>) {
+          I beyond = all;
+          for (size_t v = 0; v < group / W; ++v)
+            beyond &= b[v] > top;
+          pass = any_lane<W>(~beyond);
+        } else {
+          I lowest = b[0];
+          for (size_t v = 1; v < group / W; ++v)
+            lowest = minimum(lowest, b[v]);
+          pass = any_lane<W>(lowest <= top);
+        }
+        if (pass) [[unlikely]]
+          for (size_t v = 0; v < group / W; ++v)
+            count += class_hits<W>(b[v], top, low, all, ids, j,
+                                   t_hi - (k + static_cast<int32_t>(v) * W) * t_step, t_step);
+      }
+    }
+    for (; k < end; k += W, index += W)
+      count += class_hits<W>(class_biased<W>(index, cv, ch), top_n, low, all, ids, j,
+                             t_hi - k * t_step, t_step);
+  }
+  if (k < t_count) {
+    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
+    count += class_hits<W>(class_biased<W>((u >> 1) & 32767, cv, class_term<W>(c, u)), top_n, low,
+                           ids < t_count - k, ids, j, t_hi - k * t_step, t_step);
+  }
+  return count;
+}
+
+static int32_t count_direct_vector(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin,
+                                   int s_end)
+{
+  return count_direct_lanes<4>(n, limit, o_cap, s_begin, s_end);
 }
 
 static int32_t count_class_vector(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count,
                                   uint32_t d_low)
 {
-  const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
-  const int32_t t_step = 2 << j;
-  // Groups start at table indices that are multiples of 32, so that one
-  // never straddles the end of the table, where H changes; the lanes before
-  // the first and after the last are the portable loop's. u is a residue
-  // modulo 2^32 throughout (see count_class_avx512).
-  int32_t k = std::min(t_count, static_cast<int32_t>(-(u0 >> 1) & (class_group - 1)));
-  int32_t count = k > 0 ? count_class_portable(n, c, j, t_hi, k, d_low) : 0;
-  const u32x4 cv = splat(c);
-  while (k + class_group <= t_count) {
-    // A run of whole groups that share H, up to the one ending at index
-    // 32767.
-    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    // (c*H + 2^15 mod 2^16) * 2^16: as every y^2 is odd, y^2 * (x + 2^15) ==
-    // y^2 * x + 2^15 (mod 2^16), so the products come out as d0 * 2^j + 2^31,
-    // which signed compares order as d0 * 2^j is ordered unsigned.
-    const auto ch = reinterpret_cast<u16x8>(splat((c * (u >> 16) + 0x8000u) << 16));
-    size_t index = (u >> 1) & 32767;
-    const int32_t end =
-        std::min(t_count - class_group + 1, k + static_cast<int32_t>(odd_inverse_count - index));
-    for (; k < end; k += class_group, index += class_group) {
-      const uint32_t reach = reach_of(n, t_hi - k * t_step, t_hi - (k + class_group - 1) * t_step);
-      const auto top = reinterpret_cast<i32x4>(splat((reach << j) + 0x80000000u));
-      i32x4 beyond = ~i32x4{};
-#pragma GCC unroll 8
-      for (size_t v = 0; v < class_group; v += 4)
-        beyond &= class_biased(index + v, cv, ch) > top;
-      if (any_lane(~beyond)) [[unlikely]]
-        count += class_group_hits(n, c, j, t_hi, k, index, ch, top, d_low);
-    }
-  }
-  if (k < t_count)
-    count += count_class_portable(n, c, j, t_hi - k * t_step, t_count - k, d_low);
-  return count;
+  return count_class_lanes<4>(n, c, j, t_hi, t_count, d_low);
 }
+
+#if FL2_HAVE_AVX2
+FL2_AVX2 static int32_t count_direct_avx2(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin,
+                                          int s_end)
+{
+  return count_direct_lanes<8>(n, limit, o_cap, s_begin, s_end);
+}
+
+FL2_AVX2 static int32_t count_class_avx2(uint32_t n, uint32_t c, int j, int32_t t_hi,
+                                         int32_t t_count, uint32_t d_low)
+{
+  return count_class_lanes<8>(n, c, j, t_hi, t_count, d_low);
+}
+#endif
+
+#if FL2_HAVE_AVX512
+FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit, uint32_t o_cap,
+                                              int s_begin, int s_end)
+{
+  return count_direct_lanes<16>(n, limit, o_cap, s_begin, s_end);
+}
+
+FL2_AVX512 static int32_t count_class_avx512(uint32_t n, uint32_t c, int j, int32_t t_hi,
+                                             int32_t t_count, uint32_t d_low)
+{
+  return count_class_lanes<16>(n, c, j, t_hi, t_count, d_low);
+}
+#endif
+
 #endif
 
 // The copies in use, chosen once by choose_copies() at start-up (below, with
@@ -1560,13 +1507,15 @@ static void choose_copies()
 #if FL2_HAVE_AVX512
   if (FL2_KERNEL == 3 || (FL2_KERNEL == 0 && __builtin_cpu_supports("avx512f") &&
                           __builtin_cpu_supports("avx512bw"))) {
+#if FL2_HAVE_VECTOR
     count_direct = count_direct_avx512;
     count_class = count_class_avx512;
+#endif
     read_batch = read_batch_avx512;
     return;
   }
 #endif
-#if FL2_HAVE_AVX2
+#if FL2_HAVE_AVX2 && FL2_HAVE_VECTOR
   if (FL2_KERNEL == 2 || (FL2_KERNEL == 0 && __builtin_cpu_supports("avx2"))) {
     count_direct = count_direct_avx2;
     count_class = count_class_avx2;
