@@ -426,30 +426,49 @@ template <int W, class T> [[gnu::always_inline]] static inline u32v<W> load(cons
   return v;
 }
 
-// x in every lane.
+// x in every lane. Through memory: g++ makes a 16-lane broadcast inside a
+// loop into a chain of masked broadcasts.
 template <int W> [[gnu::always_inline]] static inline u32v<W> splat(uint32_t x)
 {
-  return u32v<W>{} + x;
+  uint32_t a[W];
+  for (size_t k = 0; k < W; ++k)
+    a[k] = x;
+  return load<W>(a);
 }
 
-// True when any lane of the mask m is set.
+// True when any lane of the mask m is set. Wider masks are folded in halves
+// down to four lanes, whose test x86-64 has on every CPU (written lane by
+// lane, g++ makes a chain of extracts of 16 lanes).
 template <int W> [[gnu::always_inline]] static inline bool any_lane(i32v<W> m)
 {
-  uint64_t part[W / 2];
-  memcpy(part, &m, sizeof part);
-  uint64_t any = 0;
-  for (size_t k = 0; k < W / 2; ++k)
-    any |= part[k];
-  return any != 0;
+  if constexpr (W == 16)
+    return any_lane<8>(__builtin_shufflevector(m, m, 0, 1, 2, 3, 4, 5, 6, 7) |
+                       __builtin_shufflevector(m, m, 8, 9, 10, 11, 12, 13, 14, 15));
+  else if constexpr (W == 8)
+    return any_lane<4>(__builtin_shufflevector(m, m, 0, 1, 2, 3) |
+                       __builtin_shufflevector(m, m, 4, 5, 6, 7));
+  else {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(m)) != 0;
+#else
+    uint64_t half[2];
+    memcpy(half, &m, sizeof half);
+    return (half[0] | half[1]) != 0;
+#endif
+  }
 }
 
-// The number of lanes set in the mask m.
+// The number of lanes set in the mask m, folded in halves as any_lane's.
 template <int W> [[gnu::always_inline]] static inline int32_t lanes_set(i32v<W> m)
 {
-  int32_t count = 0;
-  for (size_t k = 0; k < W; ++k)
-    count -= m[k];
-  return count;
+  if constexpr (W == 16)
+    return lanes_set<8>(__builtin_shufflevector(m, m, 0, 1, 2, 3, 4, 5, 6, 7) +
+                        __builtin_shufflevector(m, m, 8, 9, 10, 11, 12, 13, 14, 15));
+  else if constexpr (W == 8)
+    return lanes_set<4>(__builtin_shufflevector(m, m, 0, 1, 2, 3) +
+                        __builtin_shufflevector(m, m, 4, 5, 6, 7));
+  else
+    return -(m[0] + m[1] + m[2] + m[3]);
 }
 
 // The smaller of a and b, lane by lane, unsigned and signed.
@@ -458,10 +477,12 @@ template <class V> [[gnu::always_inline]] static inline V minimum(V a, V b)
   return a < b ? a : b;
 }
 
-// |p| for p read as signed, 2^31 for -2^31.
+// |p| for p read as signed, 2^31 for -2^31: the smaller of p and -p read
+// unsigned, two instructions where the instruction sets have an absolute
+// value that only a signed negation, which may overflow, would call up.
 template <int W> [[gnu::always_inline]] static inline u32v<W> magnitude(u32v<W> p)
 {
-  return reinterpret_cast<i32v<W>>(p) < 0 ? 0u - p : p;
+  return minimum(p, 0u - p);
 }
 
 // a * b mod 2^32 for every lane of a, b the same in every lane, in the lane
@@ -572,8 +593,8 @@ static int32_t count_direct_ranges(uint32_t n, uint32_t limit, uint32_t o_cap, i
 // octave. Every block past the first lies in one octave (its first o,
 // 2Wm + 1, has an octave whose end is a multiple of 2W), and the first
 // block's bounds are first_bounds. Past the first few octaves a divisor is
-// rare, so whole pairs of blocks are tested at once by the lower of their
-// two products, and counted lane by lane only when that passes.
+// rare, so a group of blocks is tested at once by the lowest of their
+// products, and counted lane by lane only when that passes.
 template <int W>
 [[gnu::always_inline]] static inline int32_t count_direct_lanes(uint32_t n, uint32_t limit,
                                                                 uint32_t o_cap, int s_begin,
@@ -586,6 +607,9 @@ template <int W>
   using U = u32v<W>;
   using I = i32v<W>;
   constexpr uint32_t span = 2 * W; // the o of a block: o, o + 2, ..., o + span - 2
+  // Blocks in a group: enough that the test of the group's lowest product,
+  // which folds 16 lanes in halves, costs little per block.
+  constexpr uint32_t blocks = W == 16 ? 4 : 2;
   const U odd = load<W>(odd_lanes.data());
   const I ids = reinterpret_cast<I>(load<W>(lane_ids<W>.data()));
   int32_t count = 0;
@@ -603,26 +627,33 @@ template <int W>
       if (o > 1)
         bound = splat<W>(1u << std::countl_zero(o));
       const uint32_t end = std::min(o_max - (span - 2), octave_end);
-      for (; o + span <= end; o += 2 * span) {
-        const U y_a = magnitude<W>(p) * load<W>(odd_inverses.data() + (o >> 1));
-        const U y_b = magnitude<W>(p + step) * load<W>(odd_inverses.data() + (o >> 1) + W);
-        if (any_lane<W>(minimum(y_a, y_b) <= bound)) [[unlikely]]
-          count += lanes_set<W>(y_a <= bound) + lanes_set<W>(y_b <= bound);
-        p += step + step;
+      for (; o + (blocks - 1) * span <= end; o += blocks * span) {
+        U y[blocks];
+        for (size_t b = 0; b < blocks; ++b) {
+          y[b] = magnitude<W>(p) * load<W>(odd_inverses.data() + (o >> 1) + b * W);
+          p += step;
+        }
+        U lowest = y[0];
+        for (size_t b = 1; b < blocks; ++b)
+          lowest = minimum(lowest, y[b]);
+        if (any_lane<W>(lowest <= bound)) [[unlikely]]
+          for (size_t b = 0; b < blocks; ++b)
+            count += lanes_set<W>(y[b] <= bound);
       }
-      if (o <= end) {
+      for (; o <= end; o += span) {
         const U y = magnitude<W>(p) * load<W>(odd_inverses.data() + (o >> 1));
         count += lanes_set<W>(y <= bound);
         p += step;
-        o += span;
       }
     }
     if (o <= o_max) {
       if (o > 1)
         bound = splat<W>(1u << std::countl_zero(o));
       const U y = magnitude<W>(p) * load<W>(odd_inverses.data() + (o >> 1));
+      // Lanes past o_max made to fail (a select: g++ turns an AND of
+      // 16-lane compares into scalar code).
       const auto valid = static_cast<int32_t>((o_max - o) / 2 + 1);
-      count += lanes_set<W>((y <= bound) & (ids < valid));
+      count += lanes_set<W>((ids < valid ? y : ~U{}) <= bound);
     }
   }
   return count;
@@ -650,27 +681,31 @@ template <int W>
 }
 
 // The lanes of a block of count_class whose d counts, from its class_biased
-// values: the lanes of `valid` with d0 * 2^j + 2^31 at most `top` (a bound at
-// least as large as any d0 that can count, and at most n), above `low`
-// ((d_low << j) + 2^31), and d0 * t in range, checked in single precision as
-// the header says; lane i (in the order of times<W>()) has
-// t = t_first - ids[i] * t_step.
+// values: d_low < d0 <= reach, that is d0 * 2^j - (d_low + 1) * 2^j below
+// width = (reach - d_low) * 2^j (0 when reach <= d_low), where reach is at
+// least any d0 that can count and at most n; and d0 * t in range, checked in
+// single precision as the header says, |h| < 2^31 being a compare of its
+// bits. Lane i (in the order of times<W>()) has t = t_first - ids[i] * t_step.
+// The conditions are joined by selects: g++ turns an AND of 16-lane compares
+// into scalar code.
 template <int W>
-[[gnu::always_inline]] static inline int32_t class_hits(i32v<W> biased, i32v<W> top, i32v<W> low,
-                                                        i32v<W> valid, i32v<W> ids, int j,
+[[gnu::always_inline]] static inline int32_t class_hits(i32v<W> biased, uint32_t d_low,
+                                                        uint32_t width, i32v<W> ids, int j,
                                                         int32_t t_first, int32_t t_step)
 {
   using U = u32v<W>;
   using I = i32v<W>;
   using F = f32v<W>;
-  const I hit = (biased <= top) & (biased > low) & valid;
+  const U above = reinterpret_cast<U>(biased) - (((d_low + 1) << j) + 0x80000000u);
+  const I hit = above < width;
   if (!any_lane<W>(hit))
     return 0;
   const U d = (reinterpret_cast<U>(biased) ^ 0x80000000u) >> j;
   const I t = (I{} + t_first) - ids * t_step;
   const F h = __builtin_convertvector(reinterpret_cast<I>(d), F) * __builtin_convertvector(t, F) -
               __builtin_convertvector(reinterpret_cast<I>(d * reinterpret_cast<U>(t)), F);
-  return lanes_set<W>(hit & (h > -2147483648.0f) & (h < 2147483648.0f));
+  const I size = hit ? reinterpret_cast<I>(h) & INT32_MAX : I{} + INT32_MAX;
+  return lanes_set<W>(size < 0x4f000000); // the bits of 2^31 in single precision
 }
 
 // count_class in W lanes. Blocks of W t start at table indices that are
@@ -691,21 +726,21 @@ template <int W>
   // t in a group, and in a run that shares reach_of's bound: for SSE2 eight
   // vectors, and a bound per group, as finding the bound costs little next
   // to eight blocks of four.
-  constexpr int32_t group = W == 4 ? 32 : 4 * W;
+  constexpr int32_t group = W == 4 ? 32 : W == 8 ? 32 : 128;
   constexpr int32_t run = W == 4 ? group : 256;
   const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
   const int32_t t_step = 2 << j;
   const U cv = splat<W>(c);
   const I ids = reinterpret_cast<I>(load<W>(lane_ids<W>.data()));
-  const I all = ~I{};
-  const auto low = reinterpret_cast<I>(splat<W>((d_low << j) + 0x80000000u));
-  const auto top_n = reinterpret_cast<I>(splat<W>((n << j) + 0x80000000u));
+  const uint32_t width_n = (n - d_low) << j;
+  // A biased value that no lane counts with: d0 = d_low.
+  const I none = reinterpret_cast<I>(splat<W>((d_low << j) + 0x80000000u));
   int32_t count = 0;
   int32_t k = -static_cast<int32_t>((u0 >> 1) & (W - 1));
   if (k < 0) {
     const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    count += class_hits<W>(class_biased<W>((u >> 1) & 32767, cv, class_term<W>(c, u)), top_n, low,
-                           ids >= -k, ids, j, t_hi - k * t_step, t_step);
+    const I b = class_biased<W>((u >> 1) & 32767, cv, class_term<W>(c, u));
+    count += class_hits<W>(ids >= -k ? b : none, d_low, width_n, ids, j, t_hi - k * t_step, t_step);
     k += W;
   }
   while (k + W <= t_count) {
@@ -720,6 +755,7 @@ template <int W>
       const uint32_t reach =
           reach_of(n, t_hi - k * t_step, t_hi - std::min(k + run - 1, t_count - 1) * t_step);
       const auto top = reinterpret_cast<I>(splat<W>((reach << j) + 0x80000000u));
+      const uint32_t width = reach > d_low ? (reach - d_low) << j : 0;
       for (const int32_t run_end = std::min(end, k + run); k + group - W < run_end;
            k += group, index += group) {
         I b[group / W];
@@ -727,7 +763,7 @@ template <int W>
           b[v] = class_biased<W>(index + v * W, cv, ch);
         bool pass;
         if constexpr (sse2_lanes<W>) {
-          I beyond = all;
+          I beyond = ~I{};
           for (size_t v = 0; v < group / W; ++v)
             beyond &= b[v] > top;
           pass = any_lane<W>(~beyond);
@@ -739,18 +775,19 @@ template <int W>
         }
         if (pass) [[unlikely]]
           for (size_t v = 0; v < group / W; ++v)
-            count += class_hits<W>(b[v], top, low, all, ids, j,
+            count += class_hits<W>(b[v], d_low, width, ids, j,
                                    t_hi - (k + static_cast<int32_t>(v) * W) * t_step, t_step);
       }
     }
     for (; k < end; k += W, index += W)
-      count += class_hits<W>(class_biased<W>(index, cv, ch), top_n, low, all, ids, j,
+      count += class_hits<W>(class_biased<W>(index, cv, ch), d_low, width_n, ids, j,
                              t_hi - k * t_step, t_step);
   }
   if (k < t_count) {
     const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    count += class_hits<W>(class_biased<W>((u >> 1) & 32767, cv, class_term<W>(c, u)), top_n, low,
-                           ids < t_count - k, ids, j, t_hi - k * t_step, t_step);
+    const I b = class_biased<W>((u >> 1) & 32767, cv, class_term<W>(c, u));
+    count += class_hits<W>(ids < t_count - k ? b : none, d_low, width_n, ids, j, t_hi - k * t_step,
+                           t_step);
   }
   return count;
 }
