@@ -461,19 +461,6 @@ template <int W> [[gnu::always_inline]] static inline bool any_lane(i32v<W> m)
   }
 }
 
-// True when every lane of the mask m (of four lanes) is set.
-template <int W> [[gnu::always_inline]] static inline bool all_lanes(i32v<W> m)
-{
-  static_assert(W == 4);
-#if defined(__SSE2__)
-  return _mm_movemask_ps(reinterpret_cast<__m128>(m)) == 15;
-#else
-  uint64_t half[2];
-  memcpy(half, &m, sizeof half);
-  return (half[0] & half[1]) == ~uint64_t{0};
-#endif
-}
-
 // The number of lanes set in the mask m, folded in halves as any_lane's.
 template <int W> [[gnu::always_inline]] static inline int32_t lanes_set(i32v<W> m)
 {
@@ -729,7 +716,7 @@ template <int W>
 // aligned; the lanes before k = 0 and from k = t_count on are masked off
 // (which needs t_count >= W). Whole blocks are tested a group at a time
 // against reach_of's bound on d0, by their lowest value (on SSE2, which has
-// no 32-bit minimum, by an AND of compares), and only a group that passes
+// no 32-bit minimum, by an OR of compares), and only a group that passes
 // is counted lane by lane. u is a residue modulo 2^32 throughout, so it may
 // wrap past 0 (and n - t < 0 is fine).
 template <int W>
@@ -779,10 +766,13 @@ template <int W>
           b[v] = class_biased<W>(index + v * W, cv, ch);
         bool pass;
         if constexpr (sse2_lanes<W>) {
-          I beyond = ~I{};
-          for (size_t v = 0; v < group / W; ++v)
-            beyond &= b[v] > top;
-          pass = !all_lanes<W>(beyond);
+          // b <= top as top + 1 > b, SSE2's one signed compare (top + 1 does
+          // not overflow: reach << j < 2^31).
+          const I above_top = top + 1;
+          I below = above_top > b[0];
+          for (size_t v = 1; v < group / W; ++v)
+            below |= above_top > b[v];
+          pass = any_lane<W>(below);
         } else {
           I lowest = b[0];
           for (size_t v = 1; v < group / W; ++v)
