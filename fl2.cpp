@@ -17,18 +17,22 @@
 #include <poll.h>
 #include <unistd.h>
 
-// The two hot loops of the count come in four copies: AVX-512 and AVX2 on
-// x86-64, each compiled for its own target by a function attribute; a vector
-// copy in the compiler's generic vectors, which every target compiles to its
-// own vector instructions (SSE2 on x86-64, NEON on arm64); and the portable
-// scalar loops, the plain reference that the others are tested against. One
-// is chosen once at start-up: the best the CPU has, the vector copy where
-// there is no AVX2. The line reader has an AVX-512 copy and the portable one,
-// chosen with them (every other choice takes the portable reader). The build
-// says which copies the compiler can make (FL2_HAVE_AVX512, FL2_HAVE_AVX2,
-// FL2_HAVE_VECTOR; assumed where the compiler is g++ or clang++ and nothing
-// says otherwise), and FL2_KERNEL can pin one copy (1 portable, 2 AVX2,
-// 3 AVX-512, 4 vector) so that the tests can check each on its own.
+// The two hot loops of the count come in four copies from three sources: one
+// in the compiler's generic vectors, a template over the lane count built
+// for 8 lanes under AVX2 (x86-64, through a function attribute) and for 4
+// lanes for the default target, which every target compiles to its own
+// vector instructions (SSE2 on x86-64, NEON on arm64); an AVX-512 copy in
+// intrinsics (x86-64, through a function attribute); and the portable scalar
+// loops, the plain reference that the others are tested against. One is
+// chosen once at start-up: the best the CPU has, the 4-lane copy (the vector
+// copy) where there is no AVX2. The line reader has an AVX-512 copy and the
+// portable one, chosen with them (every other choice takes the portable
+// reader). The build says which copies the compiler can make
+// (FL2_HAVE_AVX512, FL2_HAVE_AVX2, FL2_HAVE_VECTOR; assumed where the
+// compiler is g++ or clang++ and nothing says otherwise; the AVX2 copy
+// needs the vector one's source too), and FL2_KERNEL can pin one copy
+// (1 portable, 2 AVX2, 3 AVX-512, 4 vector) so that the tests can check each
+// on its own.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #ifndef FL2_HAVE_AVX512
 #define FL2_HAVE_AVX512 1
@@ -101,11 +105,13 @@
 //
 //      o | x  iff  x * o^-1 mod 2^32 <= 2^(31-k),  k = floor(log2 o).
 //
-//    Within a pass the odd o go in blocks of 32 (16 lanes); every block past
-//    the first lies inside one octave, since its first o = 32m + 1 has an
-//    octave [2^k, 2^(k+1)) whose end is a multiple of 32. The first block
-//    takes one bound per lane. The inverses o^-1 of the odd numbers below
-//    2^16 (and a few more) are a constant table.
+//    Within a pass the odd o go in blocks of 2W (W lanes, W = 4, 8 or 16);
+//    every block past the first lies inside one octave, since its first
+//    o = 2Wm + 1 has an octave [2^k, 2^(k+1)) whose end is a multiple of 2W.
+//    The first block takes one bound per lane. The inverses o^-1 of the odd
+//    numbers below 2^16 (and a few more) are a constant table. (SSE2, which
+//    has no 32-bit multiplication of four lanes, tests o | p by a range per
+//    o instead, with no |p|: see count_direct_ranges.)
 //
 // 3. Large d (D < d <= n): enumerate the quotient instead. d counts iff
 //    p(d) = d*t for an integer t, and then |t| = |p|/d <= 2^31/(D+1) = T.
@@ -130,21 +136,22 @@
 //      2^16) mod 2^16) * 2^16   (mod 2^32),
 //
 //    a full multiplication and a 16-bit one, with y^2 mod 2^16 from a second
-//    table. A block of 16 lanes (u = u1, u1 + 2, ..., u1 + 30) starts at a
-//    table index (u1 - 1)/2 mod 2^15 that is a multiple of 16, so all its
+//    table. A block of W lanes (u = u1, u1 + 2, ..., u1 + 2W - 2) starts at
+//    a table index (u1 - 1)/2 mod 2^15 that is a multiple of W, so all its
 //    lanes share H and its loads are aligned: a load that straddles two
 //    cache lines costs as much as two, and the loads are what the loop
 //    waits for (a quarter more time per t when they straddled).
 //
 //    For j <= 7 the modulus 2^(32-j) >= 2^25 exceeds n, so d0 is the only
 //    candidate; these t are run through in classes of equal j, where u
-//    steps by 2, so that 16 lanes read 16 consecutive table entries. As
+//    steps by 2, so that W lanes read W consecutive table entries. As
 //    2^j | c, c * u^-1 mod 2^32 = (c/2^j * u^-1 mod 2^(32-j)) * 2^j = d0 * 2^j
 //    with no masking, and D < d0 <= n iff D*2^j < d0*2^j <= n*2^j (no
 //    overflow: n*2^j < 2^31). A counted d0 also has d0 <= 2^31/|t|, so the
-//    vector loops test d0 <= min(n, 2^clz(m')) with m' <= |t| for a whole
-//    group of lanes (2^31/m' <= 2^clz(m')), which is rarely true; only then
-//    is d0*t checked to lie in [-2^31, 2^31): with d0 < 2^24 and |t| < 2^19
+//    vector loops test d0 <= min(n, 2^clz(m')) with m' <= |t| for a run of
+//    256 t, a group of lanes at once (2^31/m' <= 2^clz(m')), which is rarely
+//    true; only then are the group's lanes counted, in vectors: d0 > D, and
+//    d0*t checked to lie in [-2^31, 2^31): with d0 < 2^24 and |t| < 2^19
 //    both exact in single precision, and w = d0*t mod 2^32 read as signed,
 //    d0*t = w + h*2^32 for an integer h, the one in range being h = 0.
 //    fl(fl(d0)*fl(t) - fl(w)) is within 2^18 + 2^7 + rounding of h*2^32
@@ -170,7 +177,7 @@
 //    s >= 2a - 7, D_s >= 2^13, so T_s < 2^18; and n - t may be negative,
 //    which the congruence, read for residues, allows.
 //
-// For odd n, steps 2 and 3 take D/32 and T/16 vector steps of 16 lanes, with
+// For odd n, steps 2 and 3 take D/(2W) and T/W vector steps of W lanes, with
 // one multiplication each (and a 16-bit one in step 3); even n take 1.5,
 // 1.25 and 0.875 times as many for a = 1, 2, 3, 1.5 down to 1.03 times as
 // many for a = 4 to 8, and at most twice as many beyond.
@@ -262,7 +269,7 @@ static uint16_t small_counts[32768];
 // count_direct(n, limit, o_cap, s_begin, s_end): the number of d = 2^s * o
 // in [1, limit], s_begin <= s < s_end, o odd and o <= o_cap, that divide
 // wrap(n^2 + n*d); exact for o_cap <= 2^16, limit <= n < 2^31.
-// O(min(limit, o_cap) / 32) vector steps for each such s with 2^s | n^2:
+// O(min(limit, o_cap) / 2W) vector steps of W lanes for each such s with 2^s | n^2:
 // one for odd n.
 
 // 2^(31 - floor(log2 o)) for the odd o of the first block, o = 2i + 1.
@@ -301,7 +308,7 @@ static int32_t count_direct_portable(uint32_t n, uint32_t limit, uint32_t o_cap,
 // 0 <= k < t_count, where each n - t is 2^j times an odd number, 2^j | c,
 // c = -n^2 mod 2^32, j <= 7, 2^13 <= d_low < n < 2^24 and
 // |t| <= 2^31 / (d_low + 1); the vector copies need t_count >= 16, the
-// portable loop any t_count >= 0. O(t_count / 16) vector steps.
+// portable loop any t_count >= 0. O(t_count / W) vector steps of W lanes.
 
 // True when d*t lies in [-2^31, 2^31).
 static inline bool product_fits(uint32_t d, int32_t t)
@@ -1030,7 +1037,7 @@ static int32_t count_whole_class(uint32_t n, uint32_t c, int j, uint32_t d_low)
 }
 
 // Number of d in (D, n] that divide wrap(n^2 + n*d), for D < n < 2^24.
-// O(T / 16) vector steps, twice that for even n.
+// O(T / W) vector steps of W lanes, twice that for even n.
 static int32_t count_large_d(uint32_t n)
 {
   const uint32_t c = 0u - n * n;
@@ -1048,8 +1055,8 @@ static int32_t count_large_d(uint32_t n)
 // func(n) for D < n < 2^24 with 2^a || n, a <= 8: steps 2 and 3 with the
 // split between them chosen for each power of two (4 of the header), except
 // for the classes j >= 8, which keep D = 2^16. About min(2a + 1, 8) *
-// 2^(16 - a) / 16 vector steps, and for a >= 4 up to 2^16 / 16 more and
-// 2^8 scalar ones.
+// 2^(16 - a) / W vector steps of W lanes, and for a >= 4 up to 2^16 / W
+// more and 2^8 scalar ones.
 static int32_t count_split(uint32_t n, int a)
 {
   const int cz = 2 * a;                     // 2^cz || c
@@ -1093,9 +1100,9 @@ static int32_t count_split(uint32_t n, int a)
 // Returns the number of d in [1, n] for which d divides wrap(n*n + n*d), the
 // remainder being the truncating one; 0 for n <= 0. That is the number of x in
 // (n, 2n] with n*x divisible by x - n in wrapped signed 32-bit arithmetic.
-// O(sqrt n) for a new n <= 32767 and O(1) for one seen before; O(n / 32) for
-// odd n up to 2^16; about (2^16 + 2^16) / 32 vector steps for odd n up to
-// 2^24, up to twice that for even n; O(n) beyond.
+// O(sqrt n) for a new n <= 32767 and O(1) for one seen before; O(n / 2W) for
+// odd n up to 2^16; about (2^16 + 2^16) / 2W vector steps of W lanes for odd
+// n up to 2^24, up to twice that for even n; O(n) beyond.
 [[gnu::always_inline]] inline int32_t func(int32_t n)
 {
   const auto un = static_cast<uint32_t>(n);
