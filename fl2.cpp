@@ -396,7 +396,7 @@ static constexpr bool have_sse2 = false;
 #endif
 // SSE2's four lanes, which have neither a 32-bit multiplication nor 32-bit
 // minimums: step 2 in the form of three tables, the products in another
-// lane order, and compares gathered by AND.
+// lane order, and compares gathered by OR.
 template <int W> static constexpr bool sse2_lanes = W == 4 && have_sse2;
 
 // Lane k of a product of times<W>() is that of lane product_lane<W>(k) of
