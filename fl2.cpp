@@ -17,18 +17,22 @@
 #include <poll.h>
 #include <unistd.h>
 
-// The two hot loops of the count come in four copies: AVX-512 and AVX2 on
-// x86-64, each compiled for its own target by a function attribute; a vector
-// copy in the compiler's generic vectors, which every target compiles to its
-// own vector instructions (SSE2 on x86-64, NEON on arm64); and the portable
-// scalar loops, the plain reference that the others are tested against. One
-// is chosen once at start-up: the best the CPU has, the vector copy where
-// there is no AVX2. The line reader has an AVX-512 copy and the portable one,
-// chosen with them (every other choice takes the portable reader). The build
-// says which copies the compiler can make (FL2_HAVE_AVX512, FL2_HAVE_AVX2,
-// FL2_HAVE_VECTOR; assumed where the compiler is g++ or clang++ and nothing
-// says otherwise), and FL2_KERNEL can pin one copy (1 portable, 2 AVX2,
-// 3 AVX-512, 4 vector) so that the tests can check each on its own.
+// The two hot loops of the count come in four copies from three sources: one
+// in the compiler's generic vectors, a template over the lane count built
+// for 8 lanes under AVX2 (x86-64, through a function attribute) and for 4
+// lanes for the default target, which every target compiles to its own
+// vector instructions (SSE2 on x86-64, NEON on arm64); an AVX-512 copy in
+// intrinsics (x86-64, through a function attribute); and the portable scalar
+// loops, the plain reference that the others are tested against. One is
+// chosen once at start-up: the best the CPU has, the 4-lane copy (the vector
+// copy) where there is no AVX2. The line reader has an AVX-512 copy and the
+// portable one, chosen with them (every other choice takes the portable
+// reader). The build says which copies the compiler can make
+// (FL2_HAVE_AVX512, FL2_HAVE_AVX2, FL2_HAVE_VECTOR; assumed where the
+// compiler is g++ or clang++ and nothing says otherwise; the AVX2 copy
+// needs the vector one's source too), and FL2_KERNEL can pin one copy
+// (1 portable, 2 AVX2, 3 AVX-512, 4 vector) so that the tests can check each
+// on its own.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #ifndef FL2_HAVE_AVX512
 #define FL2_HAVE_AVX512 1
@@ -101,11 +105,13 @@
 //
 //      o | x  iff  x * o^-1 mod 2^32 <= 2^(31-k),  k = floor(log2 o).
 //
-//    Within a pass the odd o go in blocks of 32 (16 lanes); every block past
-//    the first lies inside one octave, since its first o = 32m + 1 has an
-//    octave [2^k, 2^(k+1)) whose end is a multiple of 32. The first block
-//    takes one bound per lane. The inverses o^-1 of the odd numbers below
-//    2^16 (and a few more) are a constant table.
+//    Within a pass the odd o go in blocks of 2W (W lanes, W = 4, 8 or 16);
+//    every block past the first lies inside one octave, since its first
+//    o = 2Wm + 1 has an octave [2^k, 2^(k+1)) whose end is a multiple of 2W.
+//    The first block takes one bound per lane. The inverses o^-1 of the odd
+//    numbers below 2^16 (and a few more) are a constant table. (SSE2, which
+//    has no 32-bit multiplication of four lanes, tests o | p by a range per
+//    o instead, with no |p|: see count_direct_ranges.)
 //
 // 3. Large d (D < d <= n): enumerate the quotient instead. d counts iff
 //    p(d) = d*t for an integer t, and then |t| = |p|/d <= 2^31/(D+1) = T.
@@ -130,21 +136,22 @@
 //      2^16) mod 2^16) * 2^16   (mod 2^32),
 //
 //    a full multiplication and a 16-bit one, with y^2 mod 2^16 from a second
-//    table. A block of 16 lanes (u = u1, u1 + 2, ..., u1 + 30) starts at a
-//    table index (u1 - 1)/2 mod 2^15 that is a multiple of 16, so all its
+//    table. A block of W lanes (u = u1, u1 + 2, ..., u1 + 2W - 2) starts at
+//    a table index (u1 - 1)/2 mod 2^15 that is a multiple of W, so all its
 //    lanes share H and its loads are aligned: a load that straddles two
 //    cache lines costs as much as two, and the loads are what the loop
 //    waits for (a quarter more time per t when they straddled).
 //
 //    For j <= 7 the modulus 2^(32-j) >= 2^25 exceeds n, so d0 is the only
 //    candidate; these t are run through in classes of equal j, where u
-//    steps by 2, so that 16 lanes read 16 consecutive table entries. As
+//    steps by 2, so that W lanes read W consecutive table entries. As
 //    2^j | c, c * u^-1 mod 2^32 = (c/2^j * u^-1 mod 2^(32-j)) * 2^j = d0 * 2^j
 //    with no masking, and D < d0 <= n iff D*2^j < d0*2^j <= n*2^j (no
 //    overflow: n*2^j < 2^31). A counted d0 also has d0 <= 2^31/|t|, so the
-//    vector loops test d0 <= min(n, 2^clz(m')) with m' <= |t| for a whole
-//    group of lanes (2^31/m' <= 2^clz(m')), which is rarely true; only then
-//    is d0*t checked to lie in [-2^31, 2^31): with d0 < 2^24 and |t| < 2^19
+//    vector loops test d0 <= min(n, 2^clz(m')) with m' <= |t| for a run of
+//    256 t, a group of lanes at once (2^31/m' <= 2^clz(m')), which is rarely
+//    true; only then are the group's lanes counted, in vectors: d0 > D, and
+//    d0*t checked to lie in [-2^31, 2^31): with d0 < 2^24 and |t| < 2^19
 //    both exact in single precision, and w = d0*t mod 2^32 read as signed,
 //    d0*t = w + h*2^32 for an integer h, the one in range being h = 0.
 //    fl(fl(d0)*fl(t) - fl(w)) is within 2^18 + 2^7 + rounding of h*2^32
@@ -170,7 +177,7 @@
 //    s >= 2a - 7, D_s >= 2^13, so T_s < 2^18; and n - t may be negative,
 //    which the congruence, read for residues, allows.
 //
-// For odd n, steps 2 and 3 take D/32 and T/16 vector steps of 16 lanes, with
+// For odd n, steps 2 and 3 take D/(2W) and T/W vector steps of W lanes, with
 // one multiplication each (and a 16-bit one in step 3); even n take 1.5,
 // 1.25 and 0.875 times as many for a = 1, 2, 3, 1.5 down to 1.03 times as
 // many for a = 4 to 8, and at most twice as many beyond.
@@ -262,7 +269,7 @@ static uint16_t small_counts[32768];
 // count_direct(n, limit, o_cap, s_begin, s_end): the number of d = 2^s * o
 // in [1, limit], s_begin <= s < s_end, o odd and o <= o_cap, that divide
 // wrap(n^2 + n*d); exact for o_cap <= 2^16, limit <= n < 2^31.
-// O(min(limit, o_cap) / 32) vector steps for each such s with 2^s | n^2:
+// O(min(limit, o_cap) / 2W) vector steps of W lanes for each such s with 2^s | n^2:
 // one for odd n.
 
 // 2^(31 - floor(log2 o)) for the odd o of the first block, o = 2i + 1.
@@ -301,7 +308,7 @@ static int32_t count_direct_portable(uint32_t n, uint32_t limit, uint32_t o_cap,
 // 0 <= k < t_count, where each n - t is 2^j times an odd number, 2^j | c,
 // c = -n^2 mod 2^32, j <= 7, 2^13 <= d_low < n < 2^24 and
 // |t| <= 2^31 / (d_low + 1); the vector copies need t_count >= 16, the
-// portable loop any t_count >= 0. O(t_count / 16) vector steps.
+// portable loop any t_count >= 0. O(t_count / W) vector steps of W lanes.
 
 // True when d*t lies in [-2^31, 2^31).
 static inline bool product_fits(uint32_t d, int32_t t)
@@ -339,8 +346,489 @@ static inline uint32_t reach_of(uint32_t n, int32_t t_first, int32_t t_last)
   return m == 0 ? n : std::min(n, 1u << std::countl_zero(m));
 }
 
+// ---------------------------------------------------------------------------
+// The vector copies: the two loops written once, in the compiler's generic
+// vectors of W 32-bit lanes, and built twice: W = 4 for the default target
+// (SSE2 on every x86-64, NEON on every arm64) and W = 8 under
+// target("avx2"). Only the entry points carry a target; they take and
+// return scalars, and every helper is an always_inline template, so that it
+// is compiled for the target of the entry point it lands in (a helper that
+// stayed a call would pass its vectors in registers the caller may not
+// have, which clang++ refuses). The few places where the instruction sets
+// truly differ (SSE2's lack of a 32-bit multiplication of four lanes and of
+// 32-bit minimums) are chosen with `if constexpr`.
+//
+// AVX-512 keeps a copy in intrinsics, below: built from this source at
+// W = 16 the loops took 1.2 to 1.3 times as long, as generic code cannot
+// test a compare's mask register directly, and g++ 12 has no absolute value
+// of generic vectors without a signed negation that may overflow.
 #if FL2_HAVE_AVX512
 #define FL2_AVX512 __attribute__((target("avx512f,avx512bw")))
+#endif
+#if FL2_HAVE_AVX2
+#define FL2_AVX2 __attribute__((target("avx2")))
+#endif
+#if FL2_HAVE_VECTOR
+
+// The helpers pass vectors wider than the default target's by value; as
+// they are always inlined, no such call is ever made, and the ABI that
+// -Wpsabi warns about never comes into play. (To the end of the file: g++
+// reports these at the end of the unit.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The vector types of W lanes. A typedef: an alias template with
+// vector_size silently makes a scalar type in g++ 12.
+template <int W> struct lanes {
+  typedef uint32_t u __attribute__((vector_size(4 * W)));
+  typedef int32_t i __attribute__((vector_size(4 * W)));
+  typedef uint16_t h __attribute__((vector_size(4 * W)));
+  typedef float f __attribute__((vector_size(4 * W)));
+};
+template <int W> using u32v = typename lanes<W>::u;
+template <int W> using i32v = typename lanes<W>::i;
+template <int W> using u16v = typename lanes<W>::h;
+template <int W> using f32v = typename lanes<W>::f;
+
+#if defined(__SSE2__)
+static constexpr bool have_sse2 = true;
+#else
+static constexpr bool have_sse2 = false;
+#endif
+// SSE2's four lanes, which have neither a 32-bit multiplication nor 32-bit
+// minimums: step 2 in the form of three tables, the products in another
+// lane order, and compares gathered by OR.
+template <int W> static constexpr bool sse2_lanes = W == 4 && have_sse2;
+
+// Lane k of a product of times<W>() is that of lane product_lane<W>(k) of
+// its first factor. A lane's place does not matter to a count, so long as
+// everything it is compared with takes the same place. SSE2 has no 32-bit
+// multiplication of four lanes: two 32x32 -> 64-bit ones give lanes 0 and 2
+// and lanes 1 and 3, and one shuffle takes their low halves in the order
+// 0, 2, 1, 3 (against three shuffles for the order 0, 1, 2, 3, a quarter
+// of the work of the loops below). Elsewhere the multiplication is one
+// instruction, in order.
+template <int W> static constexpr size_t product_lane(size_t k)
+{
+  if constexpr (sse2_lanes<W>)
+    return k == 1 ? 2 : k == 2 ? 1 : k;
+  return k;
+}
+
+// product_lane<W>(k) in lane k, and 2k + 1 in lane k, as tables to load.
+template <int W>
+alignas(64) static constexpr auto lane_ids = [] {
+  std::array<int32_t, W> a{};
+  for (size_t k = 0; k < W; ++k)
+    a[k] = static_cast<int32_t>(product_lane<W>(k));
+  return a;
+}();
+alignas(64) static constexpr auto odd_lanes = [] {
+  std::array<uint32_t, 16> a{};
+  for (size_t k = 0; k < 16; ++k)
+    a[k] = static_cast<uint32_t>(2 * k + 1);
+  return a;
+}();
+
+// W entries of a table from p.
+template <int W, class T> [[gnu::always_inline]] static inline u32v<W> load(const T* p)
+{
+  static_assert(sizeof(T) == 4);
+  u32v<W> v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// x in every lane, as a shuffle of lane 0, which both compilers make one
+// broadcast (g++ 12 makes x + {} of 16 lanes inside a loop into a chain of
+// masked broadcasts).
+template <int W> [[gnu::always_inline]] static inline u32v<W> splat(uint32_t x)
+{
+  const u32v<W> v = {x};
+  if constexpr (W == 8)
+    return __builtin_shufflevector(v, v, 0, 0, 0, 0, 0, 0, 0, 0);
+  else
+    return __builtin_shufflevector(v, v, 0, 0, 0, 0);
+}
+
+// True when any lane of the mask m is set. Wider masks are folded in halves
+// down to four lanes, whose test x86-64 has on every CPU (written lane by
+// lane, g++ makes a chain of extracts).
+template <int W> [[gnu::always_inline]] static inline bool any_lane(i32v<W> m)
+{
+  if constexpr (W == 8)
+    return any_lane<4>(__builtin_shufflevector(m, m, 0, 1, 2, 3) |
+                       __builtin_shufflevector(m, m, 4, 5, 6, 7));
+  else {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(m)) != 0;
+#else
+    uint64_t half[2];
+    memcpy(half, &m, sizeof half);
+    return (half[0] | half[1]) != 0;
+#endif
+  }
+}
+
+// The number of lanes set in the mask m, folded in halves as any_lane's.
+template <int W> [[gnu::always_inline]] static inline int32_t lanes_set(i32v<W> m)
+{
+  if constexpr (W == 8)
+    return lanes_set<4>(__builtin_shufflevector(m, m, 0, 1, 2, 3) +
+                        __builtin_shufflevector(m, m, 4, 5, 6, 7));
+  else
+    return -(m[0] + m[1] + m[2] + m[3]);
+}
+
+// The smaller of a and b, lane by lane, unsigned and signed.
+template <class V> [[gnu::always_inline]] static inline V minimum(V a, V b)
+{
+  return a < b ? a : b;
+}
+
+// |p| for p read as signed, 2^31 for -2^31: the smaller of p and -p read
+// unsigned, two instructions where the instruction sets have an absolute
+// value that only a signed negation, which may overflow, would call up.
+template <int W> [[gnu::always_inline]] static inline u32v<W> magnitude(u32v<W> p)
+{
+  return minimum(p, 0u - p);
+}
+
+// a * b mod 2^32 for every lane of a, b the same in every lane, in the lane
+// order product_lane<W>.
+template <int W> [[gnu::always_inline]] static inline u32v<W> times(u32v<W> a, u32v<W> b)
+{
+#if defined(__SSE2__)
+  if constexpr (sse2_lanes<W>) {
+    const auto a64 = reinterpret_cast<__m128i>(a);
+    const auto b64 = reinterpret_cast<__m128i>(b);
+    const __m128i low = _mm_mul_epu32(a64, b64);
+    const __m128i high = _mm_mul_epu32(_mm_srli_epi64(a64, 32), b64);
+    return reinterpret_cast<u32v<W>>(
+        _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), 0x88)));
+  }
+#endif
+  return a * b;
+}
+
+// v with its lanes in the order of times<W>().
+template <int W> [[gnu::always_inline]] static inline u32v<W> in_product_order(u32v<W> v)
+{
+  if constexpr (sse2_lanes<W>)
+    return __builtin_shufflevector(v, v, 0, 2, 1, 3);
+  return v;
+}
+
+#if defined(__SSE2__)
+// Step 2 for SSE2, one compare instead of |p| and a bound per octave. With
+// y = p * o^-1 mod 2^32 read as signed, for odd o > 1 and -2^31 <= p < 2^31,
+//
+//   o | p  iff  -L <= y <= L,  L = floor(2^31 / o):
+//
+// if o | p then y = p/o; if |y| <= L then o*y lies in [-2^31, 2^31] and is
+// congruent to p, so it is p, or 2^31 when p = -2^31, which an odd o > 1
+// cannot make. As p(d) = n^2 + n*d less a multiple of 2^32, y = n^2 * o^-1 +
+// n*2^s (mod 2^32), with no p to keep up. In unsigned arithmetic the test is
+// y + L + 2^31 <= 2L - 2^31 read as signed; the tables hold both terms (for
+// o = 1, which divides every p, 0 and 2^31 - 1), each group of four in the
+// lane order of times<4>(), so that a group's entries meet its products.
+// Without a 32-bit multiplication, |p| and the multiplication by o^-1 would
+// cost more than the two loads.
+static constexpr uint32_t half_range(size_t i) // L for o = 2i + 1 > 1
+{
+  return 0x80000000u / static_cast<uint32_t>(2 * i + 1);
+}
+
+// L + 2^31 and 2L - 2^31 for o = 2i + 1.
+static constexpr uint32_t range_shift(size_t i)
+{
+  return i == 0 ? 0 : half_range(i) + 0x80000000u;
+}
+static constexpr int32_t range_top(size_t i)
+{
+  return i == 0 ? INT32_MAX : static_cast<int32_t>(2 * half_range(i) - 0x80000000u);
+}
+
+alignas(64) static constexpr auto direct_shifts = [] {
+  std::array<uint32_t, odd_inverse_count> a{};
+  for (size_t i = 0; i < odd_inverse_count; ++i)
+    a[i] = range_shift(i - i % 4 + product_lane<4>(i % 4));
+  return a;
+}();
+alignas(64) static constexpr auto direct_tops = [] {
+  std::array<uint32_t, odd_inverse_count> a{};
+  for (size_t i = 0; i < odd_inverse_count; ++i)
+    a[i] = static_cast<uint32_t>(range_top(i - i % 4 + product_lane<4>(i % 4)));
+  return a;
+}();
+
+// count_direct for SSE2: four vectors make a block of 16 lanes.
+static int32_t count_direct_ranges(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin,
+                                   int s_end)
+{
+  using u32x4 = u32v<4>;
+  using i32x4 = i32v<4>;
+  const u32x4 n2 = splat<4>(n * n);
+  int32_t count = 0;
+  const int s_max = std::countr_zero(n * n);
+  for (int s = s_begin; s < s_end && s <= s_max && (limit >> s) != 0; ++s) {
+    const uint32_t o_max = std::min(limit >> s, o_cap);
+    const u32x4 ns = splat<4>(n << s);
+    i32x4 misses = {}; // less one in a lane for each o that does not count
+    uint32_t o = 1;
+    for (; o + 30 <= o_max; o += 32) {
+#pragma GCC unroll 4
+      for (size_t v = 0; v < 4; ++v) {
+        const size_t i = (o >> 1) + 4 * v;
+        const u32x4 z =
+            times<4>(load<4>(odd_inverses.data() + i), n2) + ns + load<4>(direct_shifts.data() + i);
+        misses +=
+            reinterpret_cast<i32x4>(z) > reinterpret_cast<i32x4>(load<4>(direct_tops.data() + i));
+      }
+    }
+    count += static_cast<int32_t>((o - 1) / 2) + misses[0] + misses[1] + misses[2] + misses[3];
+    for (; o <= o_max; o += 2) {
+      const size_t i = o >> 1;
+      count +=
+          static_cast<int32_t>(n * n * odd_inverses[i] + (n << s) + range_shift(i)) <= range_top(i);
+    }
+  }
+  return count;
+}
+#endif
+
+// count_direct in W lanes: a block is the W odd o from o to o + 2W - 2,
+// lane i holding p(2^s * (o + 2i)), tested as o | |p| by the bound of the
+// octave. Every block past the first lies in one octave (its first o,
+// 2Wm + 1, has an octave whose end is a multiple of 2W), and the first
+// block's bounds are first_bounds. Past the first few octaves a divisor is
+// rare, so a group of blocks is tested at once by the lowest of their
+// products, and counted lane by lane only when that passes.
+template <int W>
+[[gnu::always_inline]] static inline int32_t
+count_direct_lanes(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int s_end)
+{
+#if defined(__SSE2__)
+  if constexpr (sse2_lanes<W>)
+    return count_direct_ranges(n, limit, o_cap, s_begin, s_end);
+#endif
+  using U = u32v<W>;
+  using I = i32v<W>;
+  constexpr uint32_t span = 2 * W; // the o of a block: o, o + 2, ..., o + span - 2
+  constexpr uint32_t blocks = 2;   // in a group
+  const U odd = load<W>(odd_lanes.data());
+  const I ids = reinterpret_cast<I>(load<W>(lane_ids<W>.data()));
+  int32_t count = 0;
+  const int s_max = std::countr_zero(n * n); // 32 when n^2 == 0 (mod 2^32)
+  for (int s = s_begin; s < s_end && s <= s_max && (limit >> s) != 0; ++s) {
+    const uint32_t o_max = std::min(limit >> s, o_cap);
+    const U step = splat<W>((n << s) * span);
+    U p = splat<W>(n * n) + splat<W>(n << s) * odd;
+    U bound = load<W>(first_bounds);
+    uint32_t o = 1;
+    // Whole blocks first, an octave at a time (the first block alone), then
+    // the last, part-filled one.
+    while (o + span - 2 <= o_max) {
+      const uint32_t octave_end = o == 1 ? 1 : (2u << (31 - std::countl_zero(o))) - (span - 1);
+      if (o > 1)
+        bound = splat<W>(1u << std::countl_zero(o));
+      const uint32_t end = std::min(o_max - (span - 2), octave_end);
+      for (; o + (blocks - 1) * span <= end; o += blocks * span) {
+        U y[blocks];
+        for (size_t b = 0; b < blocks; ++b) {
+          y[b] = magnitude<W>(p) * load<W>(odd_inverses.data() + (o >> 1) + b * W);
+          p += step;
+        }
+        U lowest = y[0];
+        for (size_t b = 1; b < blocks; ++b)
+          lowest = minimum(lowest, y[b]);
+        if (any_lane<W>(lowest <= bound)) [[unlikely]]
+          for (size_t b = 0; b < blocks; ++b)
+            count += lanes_set<W>(y[b] <= bound);
+      }
+      for (; o <= end; o += span) {
+        const U y = magnitude<W>(p) * load<W>(odd_inverses.data() + (o >> 1));
+        count += lanes_set<W>(y <= bound);
+        p += step;
+      }
+    }
+    if (o <= o_max) {
+      if (o > 1)
+        bound = splat<W>(1u << std::countl_zero(o));
+      const U y = magnitude<W>(p) * load<W>(odd_inverses.data() + (o >> 1));
+      // Lanes past o_max made to fail.
+      const auto valid = static_cast<int32_t>((o_max - o) / 2 + 1);
+      count += lanes_set<W>((ids < valid ? y : ~U{}) <= bound);
+    }
+  }
+  return count;
+}
+
+// (c*H + 2^15 mod 2^16) * 2^16 in every lane, for the t of count_class whose
+// u = L + H*2^16: as every y^2 is odd, y^2 * (x + 2^15) == y^2 * x + 2^15
+// (mod 2^16), so class_biased's products come out as d0 * 2^j + 2^31, which
+// signed compares order as d0 * 2^j is ordered unsigned.
+template <int W> [[gnu::always_inline]] static inline u16v<W> class_term(uint32_t c, uint32_t u)
+{
+  return reinterpret_cast<u16v<W>>(splat<W>((c * (u >> 16) + 0x8000u) << 16));
+}
+
+// d0 * 2^j + 2^31 (mod 2^32), read as signed, for the W t of count_class
+// whose u^-1 are at table index i to i + W - 1, in the lane order of
+// times<W>(); cv is c in every lane and ch its class_term.
+template <int W>
+[[gnu::always_inline]] static inline i32v<W> class_biased(size_t i, u32v<W> cv, u16v<W> ch)
+{
+  const auto y2 =
+      reinterpret_cast<u16v<W>>(in_product_order<W>(load<W>(odd_inverse_squares.data() + i)));
+  return reinterpret_cast<i32v<W>>(times<W>(load<W>(odd_inverses.data() + i), cv) -
+                                   reinterpret_cast<u32v<W>>(y2 * ch));
+}
+
+// The lanes of a block of count_class whose d counts, from its class_biased
+// values: d_low < d0 <= reach, that is d0 * 2^j - (d_low + 1) * 2^j below
+// width = (reach - d_low) * 2^j (0 when reach <= d_low), where reach is at
+// least any d0 that can count and at most n; and d0 * t in range, checked in
+// single precision as the header says, |h| < 2^31 being a compare of its
+// bits. Lane i (in the order of times<W>()) has t = t_first - ids[i] * t_step.
+// The conditions are joined by selects (g++ 12 made an AND of 16-lane
+// compares into scalar code).
+template <int W>
+[[gnu::always_inline]] static inline int32_t class_hits(i32v<W> biased, uint32_t d_low,
+                                                        uint32_t width, i32v<W> ids, int j,
+                                                        int32_t t_first, int32_t t_step)
+{
+  using U = u32v<W>;
+  using I = i32v<W>;
+  using F = f32v<W>;
+  const U above = reinterpret_cast<U>(biased) - (((d_low + 1) << j) + 0x80000000u);
+  const I hit = above < width;
+  if (!any_lane<W>(hit))
+    return 0;
+  const U d = (reinterpret_cast<U>(biased) ^ 0x80000000u) >> j;
+  const I t = (I{} + t_first) - ids * t_step;
+  const F h = __builtin_convertvector(reinterpret_cast<I>(d), F) * __builtin_convertvector(t, F) -
+              __builtin_convertvector(reinterpret_cast<I>(d * reinterpret_cast<U>(t)), F);
+  const I size = hit ? reinterpret_cast<I>(h) & INT32_MAX : I{} + INT32_MAX;
+  return lanes_set<W>(size < 0x4f000000); // the bits of 2^31 in single precision
+}
+
+// count_class in W lanes. Blocks of W t start at table indices that are
+// multiples of W, so that all lanes of a block share H and its loads are
+// aligned; the lanes before k = 0 and from k = t_count on are masked off
+// (which needs t_count >= W). Whole blocks are tested a group at a time
+// against reach_of's bound on d0, by their lowest value (on SSE2, which has
+// no 32-bit minimum, by an OR of compares), and only a group that passes
+// is counted lane by lane. u is a residue modulo 2^32 throughout, so it may
+// wrap past 0 (and n - t < 0 is fine).
+template <int W>
+[[gnu::always_inline]] static inline int32_t
+count_class_lanes(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count, uint32_t d_low)
+{
+  using U = u32v<W>;
+  using I = i32v<W>;
+  // t in a group, tested at once, and in a run that shares reach_of's bound.
+  constexpr int32_t group = 32;
+  constexpr int32_t run = 256;
+  const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
+  const int32_t t_step = 2 << j;
+  const U cv = splat<W>(c);
+  const I ids = reinterpret_cast<I>(load<W>(lane_ids<W>.data()));
+  const uint32_t width_n = (n - d_low) << j;
+  // A biased value that no lane counts with: d0 = d_low.
+  const I none = reinterpret_cast<I>(splat<W>((d_low << j) + 0x80000000u));
+  int32_t count = 0;
+  int32_t k = -static_cast<int32_t>((u0 >> 1) & (W - 1));
+  if (k < 0) {
+    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
+    const I b = class_biased<W>((u >> 1) & 32767, cv, class_term<W>(c, u));
+    count += class_hits<W>(ids >= -k ? b : none, d_low, width_n, ids, j, t_hi - k * t_step, t_step);
+    k += W;
+  }
+  while (k + W <= t_count) {
+    // A run of whole blocks that share H, up to the one ending at index
+    // 32767: those that start before `end`.
+    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
+    const u16v<W> ch = class_term<W>(c, u);
+    size_t index = (u >> 1) & 32767;
+    const int32_t end =
+        std::min(t_count - W + 1, k + static_cast<int32_t>(odd_inverse_count - index));
+    while (k + group - W < end) {
+      const uint32_t reach =
+          reach_of(n, t_hi - k * t_step, t_hi - std::min(k + run - 1, t_count - 1) * t_step);
+      const auto top = reinterpret_cast<I>(splat<W>((reach << j) + 0x80000000u));
+      const uint32_t width = reach > d_low ? (reach - d_low) << j : 0;
+      for (const int32_t run_end = std::min(end, k + run); k + group - W < run_end;
+           k += group, index += group) {
+        I b[group / W];
+        for (size_t v = 0; v < group / W; ++v)
+          b[v] = class_biased<W>(index + v * W, cv, ch);
+        bool pass;
+        if constexpr (sse2_lanes<W>) {
+          // b <= top as top + 1 > b, SSE2's one signed compare (top + 1 does
+          // not overflow: reach << j < 2^31).
+          const I above_top = top + 1;
+          I below = above_top > b[0];
+          for (size_t v = 1; v < group / W; ++v)
+            below |= above_top > b[v];
+          pass = any_lane<W>(below);
+        } else {
+          I lowest = b[0];
+          for (size_t v = 1; v < group / W; ++v)
+            lowest = minimum(lowest, b[v]);
+          pass = any_lane<W>(lowest <= top);
+        }
+        if (pass) [[unlikely]]
+          for (size_t v = 0; v < group / W; ++v)
+            count += class_hits<W>(b[v], d_low, width, ids, j,
+                                   t_hi - (k + static_cast<int32_t>(v) * W) * t_step, t_step);
+      }
+    }
+    for (; k < end; k += W, index += W)
+      count += class_hits<W>(class_biased<W>(index, cv, ch), d_low, width_n, ids, j,
+                             t_hi - k * t_step, t_step);
+  }
+  if (k < t_count) {
+    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
+    const I b = class_biased<W>((u >> 1) & 32767, cv, class_term<W>(c, u));
+    count += class_hits<W>(ids < t_count - k ? b : none, d_low, width_n, ids, j, t_hi - k * t_step,
+                           t_step);
+  }
+  return count;
+}
+
+static int32_t count_direct_vector(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin,
+                                   int s_end)
+{
+  return count_direct_lanes<4>(n, limit, o_cap, s_begin, s_end);
+}
+
+static int32_t count_class_vector(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count,
+                                  uint32_t d_low)
+{
+  return count_class_lanes<4>(n, c, j, t_hi, t_count, d_low);
+}
+
+#if FL2_HAVE_AVX2
+FL2_AVX2 static int32_t count_direct_avx2(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin,
+                                          int s_end)
+{
+  return count_direct_lanes<8>(n, limit, o_cap, s_begin, s_end);
+}
+
+FL2_AVX2 static int32_t count_class_avx2(uint32_t n, uint32_t c, int j, int32_t t_hi,
+                                         int32_t t_count, uint32_t d_low)
+{
+  return count_class_lanes<8>(n, c, j, t_hi, t_count, d_low);
+}
+#endif
+
+#endif
+
+// The AVX-512 copy, in intrinsics: blocks of 16 lanes, tested in pairs by
+// one test of their two compare masks, and the rare lanes of step 3 counted
+// from a mask too (see the vector copies above for why these are not
+// built from that source).
+#if FL2_HAVE_AVX512
 
 FL2_AVX512 static int32_t count_direct_avx512(uint32_t n, uint32_t limit, uint32_t o_cap,
                                               int s_begin, int s_end)
@@ -499,357 +987,6 @@ FL2_AVX512 static int32_t count_class_avx512(uint32_t n, uint32_t c, int j, int3
 }
 #endif
 
-#if FL2_HAVE_AVX2
-#define FL2_AVX2 __attribute__((target("avx2")))
-
-// a <= b, unsigned, lane by lane: all ones or zero.
-FL2_AVX2 static inline __m256i at_most_avx2(__m256i a, __m256i b)
-{
-  return _mm256_cmpeq_epi32(_mm256_min_epu32(a, b), a);
-}
-
-// The sum of the eight lanes.
-FL2_AVX2 static inline int32_t sum_avx2(__m256i v)
-{
-  const __m128i s4 = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-  const __m128i s2 = _mm_add_epi32(s4, _mm_shuffle_epi32(s4, 0x4e));
-  return _mm_cvtsi128_si32(_mm_add_epi32(s2, _mm_shuffle_epi32(s2, 0xb1)));
-}
-
-FL2_AVX2 static int32_t count_direct_avx2(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin,
-                                          int s_end)
-{
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i odd = _mm256_add_epi32(_mm256_add_epi32(lane, lane), _mm256_set1_epi32(1));
-  const __m256i first = _mm256_load_si256(reinterpret_cast<const __m256i*>(first_bounds));
-  __m256i count = _mm256_setzero_si256();
-  const int s_max = std::countr_zero(n * n);
-  for (int s = s_begin; s < s_end && s <= s_max && (limit >> s) != 0; ++s) {
-    const uint32_t o_max = std::min(limit >> s, o_cap);
-    const __m256i step = _mm256_set1_epi32(static_cast<int>(n << (s + 4)));
-    // Lane i holds p(2^s * (o + 2i)), starting at o = 1.
-    __m256i p =
-        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(n * n)),
-                         _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(n << s)), odd));
-    __m256i bound = first;
-    uint32_t o = 1;
-    // Whole blocks first, an octave at a time (the first block alone), then
-    // the last, part-filled one.
-    while (o + 14 <= o_max) {
-      const uint32_t octave_end = o == 1 ? 1 : (2u << (31 - std::countl_zero(o))) - 15;
-      if (o > 1)
-        bound = _mm256_set1_epi32(static_cast<int>(1u << std::countl_zero(o)));
-      for (const uint32_t end = std::min(o_max - 14, octave_end); o <= end; o += 16) {
-        const __m256i inv =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverses.data() + (o >> 1)));
-        const __m256i y = _mm256_mullo_epi32(_mm256_abs_epi32(p), inv);
-        count = _mm256_sub_epi32(count, at_most_avx2(y, bound));
-        p = _mm256_add_epi32(p, step);
-      }
-    }
-    if (o <= o_max) {
-      const __m256i valid =
-          _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>((o_max - o) / 2 + 1)), lane);
-      if (o > 1)
-        bound = _mm256_set1_epi32(static_cast<int>(1u << std::countl_zero(o)));
-      const __m256i inv =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverses.data() + (o >> 1)));
-      const __m256i y = _mm256_mullo_epi32(_mm256_abs_epi32(p), inv);
-      count = _mm256_sub_epi32(count, _mm256_and_si256(valid, at_most_avx2(y, bound)));
-    }
-  }
-  return sum_avx2(count);
-}
-
-// One block of 8 t of count_class, as class_block_avx512.
-FL2_AVX2 static inline int32_t class_block_avx2(size_t index, __m256i ch, uint32_t c, int j,
-                                                uint32_t reach, int32_t t_hi, int32_t k,
-                                                __m256i valid, uint32_t d_low)
-{
-  const __m256i y =
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverses.data() + index));
-  const __m256i y2 =
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd_inverse_squares.data() + index));
-  const __m256i shifted = _mm256_sub_epi32(
-      _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(c)), y), _mm256_mullo_epi16(y2, ch));
-  __m256i hit = _mm256_and_si256(
-      valid, at_most_avx2(shifted, _mm256_set1_epi32(static_cast<int>(reach << j))));
-  if (_mm256_testz_si256(hit, hit)) [[likely]]
-    return 0;
-  // The rare lanes with d0 <= reach: d0 > d_low too, and d0 * t in range.
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  hit = _mm256_andnot_si256(at_most_avx2(shifted, _mm256_set1_epi32(static_cast<int>(d_low << j))),
-                            hit);
-  const __m256i d = _mm256_srl_epi32(shifted, _mm_cvtsi32_si128(j));
-  const __m256i t = _mm256_sub_epi32(_mm256_set1_epi32(t_hi - k * (2 << j)),
-                                     _mm256_mullo_epi32(lane, _mm256_set1_epi32(2 << j)));
-  const __m256 h = _mm256_sub_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(d), _mm256_cvtepi32_ps(t)),
-                                 _mm256_cvtepi32_ps(_mm256_mullo_epi32(d, t)));
-  const __m256 fits = _mm256_cmp_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), h),
-                                    _mm256_set1_ps(2147483648.0f), _CMP_LT_OQ);
-  hit = _mm256_and_si256(hit, _mm256_castps_si256(fits));
-  return std::popcount(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(hit))));
-}
-
-FL2_AVX2 static int32_t count_class_avx2(uint32_t n, uint32_t c, int j, int32_t t_hi,
-                                         int32_t t_count, uint32_t d_low)
-{
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
-  int32_t count = 0;
-  // As in count_class_avx512, with blocks of 8 at multiples of 8.
-  int32_t k = -static_cast<int32_t>((u0 >> 1) & 7);
-  if (k < 0) {
-    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    count += class_block_avx2((u >> 1) & 32767,
-                              _mm256_set1_epi32(static_cast<int>(c * (u >> 16) << 16)), c, j, n,
-                              t_hi, k, _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(-k - 1)), d_low);
-    k += 8;
-  }
-  const int32_t t_step = 2 << j;
-  while (k + 8 <= t_count) {
-    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    const __m256i ch = _mm256_set1_epi32(static_cast<int>(c * (u >> 16) << 16));
-    size_t index = (u >> 1) & 32767;
-    const int32_t end = std::min(t_count - 7, k + static_cast<int32_t>(32768 - index));
-    while (k < end) {
-      const uint32_t reach =
-          reach_of(n, t_hi - k * t_step, t_hi - std::min(k + 255, t_count - 1) * t_step);
-#pragma GCC unroll 2
-      for (const int32_t group_end = std::min(end, k + 256); k < group_end; k += 8, index += 8)
-        count += class_block_avx2(index, ch, c, j, reach, t_hi, k, _mm256_set1_epi32(-1), d_low);
-    }
-  }
-  if (k < t_count) {
-    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    count += class_block_avx2(
-        (u >> 1) & 32767, _mm256_set1_epi32(static_cast<int>(c * (u >> 16) << 16)), c, j, n, t_hi,
-        k, _mm256_cmpgt_epi32(_mm256_set1_epi32(t_count - k), lane), d_low);
-  }
-  return count;
-}
-#endif
-
-// ---------------------------------------------------------------------------
-// The vector copy: the same two loops in the compiler's generic vectors of
-// four 32-bit lanes, which g++ and clang++ compile for whatever the target
-// has (SSE2 on every x86-64, NEON on every arm64). It serves every CPU that
-// lacks AVX2. Four vectors make a block of 16 lanes in step 2, as in the
-// AVX-512 copy, and eight a group of 32 in step 3.
-#if FL2_HAVE_VECTOR
-
-using u32x4 = uint32_t __attribute__((vector_size(16)));
-using i32x4 = int32_t __attribute__((vector_size(16)));
-using u16x8 = uint16_t __attribute__((vector_size(16)));
-
-static inline u32x4 splat(uint32_t x)
-{
-  return u32x4{x, x, x, x};
-}
-
-// Four entries of a table from p, a multiple of 16 bytes.
-static inline u32x4 load4(const uint32_t* p)
-{
-  u32x4 v;
-  memcpy(&v, __builtin_assume_aligned(p, 16), sizeof v);
-  return v;
-}
-
-// True when any lane of the mask m is set.
-static inline bool any_lane(i32x4 m)
-{
-  uint64_t half[2];
-  memcpy(half, &m, sizeof half);
-  return (half[0] | half[1]) != 0;
-}
-
-// a * b mod 2^32 for every lane of a, b the same in every lane, in the lane
-// order product_lane: lane k of the result is that of lane product_lane(k) of
-// a. A lane's place does not matter to a count, so long as everything it
-// is compared with takes the same place. SSE2 has no 32-bit multiplication
-// of four lanes: two 32x32 -> 64-bit ones give lanes 0 and 2 and lanes 1
-// and 3, and one shuffle takes their low halves in the order 0, 2, 1, 3
-// (against three shuffles for the order 0, 1, 2, 3, a quarter of the
-// work of the loops below). Elsewhere (NEON) the multiplication is one
-// instruction, in order.
-#if defined(__SSE2__)
-static constexpr size_t product_lane(size_t k)
-{
-  return k == 1 ? 2 : k == 2 ? 1 : k;
-}
-
-static inline u32x4 times(u32x4 a, u32x4 b)
-{
-  const auto a64 = reinterpret_cast<__m128i>(a);
-  const auto b64 = reinterpret_cast<__m128i>(b);
-  const __m128i low = _mm_mul_epu32(a64, b64);
-  const __m128i high = _mm_mul_epu32(_mm_srli_epi64(a64, 32), b64);
-  return reinterpret_cast<u32x4>(
-      _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), 0x88)));
-}
-#else
-static constexpr size_t product_lane(size_t k)
-{
-  return k;
-}
-
-static inline u32x4 times(u32x4 a, u32x4 b)
-{
-  return a * b;
-}
-#endif
-
-// v with its lanes in the order of times().
-static inline u32x4 in_product_order(u32x4 v)
-{
-  return __builtin_shufflevector(v, v, product_lane(0), product_lane(1), product_lane(2),
-                                 product_lane(3));
-}
-
-// For the vector copy of step 2, one compare instead of |p| and a bound per
-// octave. With y = p * o^-1 mod 2^32 read as signed, for odd o > 1 and
-// -2^31 <= p < 2^31,
-//
-//   o | p  iff  -L <= y <= L,  L = floor(2^31 / o):
-//
-// if o | p then y = p/o; if |y| <= L then o*y lies in [-2^31, 2^31] and is
-// congruent to p, so it is p, or 2^31 when p = -2^31, which an odd o > 1
-// cannot make. As p(d) = n^2 + n*d less a multiple of 2^32, y = n^2 * o^-1 +
-// n*2^s (mod 2^32), with no p to keep up. In unsigned arithmetic the test is
-// y + L + 2^31 <= 2L - 2^31 read as signed; the tables hold both terms (for
-// o = 1, which divides every p, 0 and 2^31 - 1), each group of four in the
-// lane order of times(), so that a group's entries meet its products.
-static constexpr uint32_t half_range(size_t i) // L for o = 2i + 1 > 1
-{
-  return 0x80000000u / static_cast<uint32_t>(2 * i + 1);
-}
-
-// L + 2^31 and 2L - 2^31 for o = 2i + 1.
-static constexpr uint32_t range_shift(size_t i)
-{
-  return i == 0 ? 0 : half_range(i) + 0x80000000u;
-}
-static constexpr int32_t range_top(size_t i)
-{
-  return i == 0 ? INT32_MAX : static_cast<int32_t>(2 * half_range(i) - 0x80000000u);
-}
-
-alignas(64) static constexpr auto direct_shifts = [] {
-  std::array<uint32_t, odd_inverse_count> a{};
-  for (size_t i = 0; i < odd_inverse_count; ++i)
-    a[i] = range_shift(i - i % 4 + product_lane(i % 4));
-  return a;
-}();
-alignas(64) static constexpr auto direct_tops = [] {
-  std::array<uint32_t, odd_inverse_count> a{};
-  for (size_t i = 0; i < odd_inverse_count; ++i)
-    a[i] = static_cast<uint32_t>(range_top(i - i % 4 + product_lane(i % 4)));
-  return a;
-}();
-
-static int32_t count_direct_vector(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin,
-                                   int s_end)
-{
-  const u32x4 n2 = splat(n * n);
-  int32_t count = 0;
-  const int s_max = std::countr_zero(n * n);
-  for (int s = s_begin; s < s_end && s <= s_max && (limit >> s) != 0; ++s) {
-    const uint32_t o_max = std::min(limit >> s, o_cap);
-    const u32x4 ns = splat(n << s);
-    i32x4 misses = {}; // less one in a lane for each o that does not count
-    uint32_t o = 1;
-    for (; o + 30 <= o_max; o += 32) {
-#pragma GCC unroll 4
-      for (size_t v = 0; v < 4; ++v) {
-        const size_t i = (o >> 1) + 4 * v;
-        const u32x4 z =
-            times(load4(odd_inverses.data() + i), n2) + ns + load4(direct_shifts.data() + i);
-        misses +=
-            reinterpret_cast<i32x4>(z) > reinterpret_cast<i32x4>(load4(direct_tops.data() + i));
-      }
-    }
-    count += static_cast<int32_t>((o - 1) / 2) + misses[0] + misses[1] + misses[2] + misses[3];
-    for (; o <= o_max; o += 2) {
-      const size_t i = o >> 1;
-      count +=
-          static_cast<int32_t>(n * n * odd_inverses[i] + (n << s) + range_shift(i)) <= range_top(i);
-    }
-  }
-  return count;
-}
-
-// d0 * 2^j + 2^31 (mod 2^32) for the four t of count_class whose u^-1 are
-// at table index i to i + 3, in the lane order of times(); cv is c in every
-// lane and ch the term below.
-static inline i32x4 class_biased(size_t i, u32x4 cv, u16x8 ch)
-{
-  const auto y2 = reinterpret_cast<u16x8>(in_product_order(load4(odd_inverse_squares.data() + i)));
-  return reinterpret_cast<i32x4>(times(load4(odd_inverses.data() + i), cv) -
-                                 reinterpret_cast<u32x4>(y2 * ch));
-}
-
-// Groups of 32 t of count_class: eight vectors, whose lanes are tested all at
-// once against a bound on d0 that few pass (about one group in a hundred).
-static constexpr int32_t class_group = 32;
-
-// The lanes of such a group, starting at t = t_hi - k * 2^(j+1) and table
-// index i, that pass the bound `top`: each counted by the portable loop.
-[[gnu::noinline]] static int32_t class_group_hits(uint32_t n, uint32_t c, int j, int32_t t_hi,
-                                                  int32_t k, size_t i, u16x8 ch, i32x4 top,
-                                                  uint32_t d_low)
-{
-  int32_t count = 0;
-  for (int32_t v = 0; v < class_group; v += 4) {
-    const i32x4 pass = class_biased(i + static_cast<size_t>(v), splat(c), ch) <= top;
-    for (size_t lane = 0; lane < 4; ++lane)
-      if (pass[lane] != 0) {
-        const int32_t at = k + v + static_cast<int32_t>(product_lane(lane));
-        count += count_class_portable(n, c, j, t_hi - at * (2 << j), 1, d_low);
-      }
-  }
-  return count;
-}
-
-static int32_t count_class_vector(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count,
-                                  uint32_t d_low)
-{
-  const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
-  const int32_t t_step = 2 << j;
-  // Groups start at table indices that are multiples of 32, so that one
-  // never straddles the end of the table, where H changes; the lanes before
-  // the first and after the last are the portable loop's. u is a residue
-  // modulo 2^32 throughout (see count_class_avx512).
-  int32_t k = std::min(t_count, static_cast<int32_t>(-(u0 >> 1) & (class_group - 1)));
-  int32_t count = k > 0 ? count_class_portable(n, c, j, t_hi, k, d_low) : 0;
-  const u32x4 cv = splat(c);
-  while (k + class_group <= t_count) {
-    // A run of whole groups that share H, up to the one ending at index
-    // 32767.
-    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    // (c*H + 2^15 mod 2^16) * 2^16: as every y^2 is odd, y^2 * (x + 2^15) ==
-    // y^2 * x + 2^15 (mod 2^16), so the products come out as d0 * 2^j + 2^31,
-    // which signed compares order as d0 * 2^j is ordered unsigned.
-    const auto ch = reinterpret_cast<u16x8>(splat((c * (u >> 16) + 0x8000u) << 16));
-    size_t index = (u >> 1) & 32767;
-    const int32_t end =
-        std::min(t_count - class_group + 1, k + static_cast<int32_t>(odd_inverse_count - index));
-    for (; k < end; k += class_group, index += class_group) {
-      const uint32_t reach = reach_of(n, t_hi - k * t_step, t_hi - (k + class_group - 1) * t_step);
-      const auto top = reinterpret_cast<i32x4>(splat((reach << j) + 0x80000000u));
-      i32x4 beyond = ~i32x4{};
-#pragma GCC unroll 8
-      for (size_t v = 0; v < class_group; v += 4)
-        beyond &= class_biased(index + v, cv, ch) > top;
-      if (any_lane(~beyond)) [[unlikely]]
-        count += class_group_hits(n, c, j, t_hi, k, index, ch, top, d_low);
-    }
-  }
-  if (k < t_count)
-    count += count_class_portable(n, c, j, t_hi - k * t_step, t_count - k, d_low);
-  return count;
-}
-#endif
-
 // The copies in use, chosen once by choose_copies() at start-up (below, with
 // the line reader).
 static int32_t (*count_direct)(uint32_t, uint32_t, uint32_t, int, int) = count_direct_portable;
@@ -900,7 +1037,7 @@ static int32_t count_whole_class(uint32_t n, uint32_t c, int j, uint32_t d_low)
 }
 
 // Number of d in (D, n] that divide wrap(n^2 + n*d), for D < n < 2^24.
-// O(T / 16) vector steps, twice that for even n.
+// O(T / W) vector steps of W lanes, twice that for even n.
 static int32_t count_large_d(uint32_t n)
 {
   const uint32_t c = 0u - n * n;
@@ -918,8 +1055,8 @@ static int32_t count_large_d(uint32_t n)
 // func(n) for D < n < 2^24 with 2^a || n, a <= 8: steps 2 and 3 with the
 // split between them chosen for each power of two (4 of the header), except
 // for the classes j >= 8, which keep D = 2^16. About min(2a + 1, 8) *
-// 2^(16 - a) / 16 vector steps, and for a >= 4 up to 2^16 / 16 more and
-// 2^8 scalar ones.
+// 2^(16 - a) / W vector steps of W lanes, and for a >= 4 up to 2^16 / W
+// more and 2^8 scalar ones.
 static int32_t count_split(uint32_t n, int a)
 {
   const int cz = 2 * a;                     // 2^cz || c
@@ -963,9 +1100,9 @@ static int32_t count_split(uint32_t n, int a)
 // Returns the number of d in [1, n] for which d divides wrap(n*n + n*d), the
 // remainder being the truncating one; 0 for n <= 0. That is the number of x in
 // (n, 2n] with n*x divisible by x - n in wrapped signed 32-bit arithmetic.
-// O(sqrt n) for a new n <= 32767 and O(1) for one seen before; O(n / 32) for
-// odd n up to 2^16; about (2^16 + 2^16) / 32 vector steps for odd n up to
-// 2^24, up to twice that for even n; O(n) beyond.
+// O(sqrt n) for a new n <= 32767 and O(1) for one seen before; O(n / 2W) for
+// odd n up to 2^16; about (2^16 + 2^16) / 2W vector steps of W lanes for odd
+// n up to 2^24, up to twice that for even n; O(n) beyond.
 [[gnu::always_inline]] inline int32_t func(int32_t n)
 {
   const auto un = static_cast<uint32_t>(n);
@@ -1566,7 +1703,7 @@ static void choose_copies()
     return;
   }
 #endif
-#if FL2_HAVE_AVX2
+#if FL2_HAVE_AVX2 && FL2_HAVE_VECTOR
   if (FL2_KERNEL == 2 || (FL2_KERNEL == 0 && __builtin_cpu_supports("avx2"))) {
     count_direct = count_direct_avx2;
     count_class = count_class_avx2;
