@@ -65,6 +65,9 @@
 #pragma GCC diagnostic pop
 #endif
 #endif
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
 
 // ---------------------------------------------------------------------------
 // The count
@@ -1430,6 +1433,297 @@ static size_t read_batch_portable(const char*& start, const char* chunks_end, in
   return count;
 }
 
+#if FL2_HAVE_VECTOR
+// read_batch_portable without a branch per line, for every CPU without
+// AVX-512, in one source for SSE2 and AVX2 on x86-64 and NEON on arm64:
+// only finding a chunk's newlines as a bit mask is per target. First the
+// newlines of each chunk are found at once and where each next line starts
+// is packed into a list, eight bits of the mask at a time from a table of
+// in-byte positions: all eight stored whatever the popcount, and the list's
+// end moved by it. Then the lines are read from the list in groups, by a
+// counted loop: with AVX2 four fields at once, each in a 64-bit lane, as the
+// AVX-512 reader does; else one at a time, by parse_field's SWAR parse. The
+// unusual fields (a sign, white space, any other byte, a short line) still
+// go to parse_field. Last the fetches of what answer(n) will read are
+// started, only for groups with an n past the table's first 64 KiB, which
+// small n keep in the cache.
+
+typedef uint16_t reader_u16x8 __attribute__((vector_size(16)));
+
+// Entry b, plus one: where the set bits of b lie, the lowest first (the
+// lanes past the popcount are never read).
+alignas(64) static constexpr auto bit_positions = [] {
+  std::array<std::array<uint16_t, 8>, 256> a{};
+  for (size_t b = 0; b < 256; ++b) {
+    size_t k = 0;
+    for (uint16_t i = 0; i < 8; ++i)
+      if ((b >> i & 1) != 0)
+        a[b][k++] = i + 1;
+  }
+  return a;
+}();
+// popcount(b), from a table: x86-64's baseline has no popcount instruction.
+alignas(64) static constexpr auto bit_counts = [] {
+  std::array<uint8_t, 256> a{};
+  for (size_t b = 0; b < 256; ++b)
+    a[b] = static_cast<uint8_t>(std::popcount(b));
+  return a;
+}();
+
+// Where each line of a batch starts, from the batch's first line (in
+// batch_starts[0], at 0): one past each newline. With room for the eight
+// stored past the last.
+static uint16_t batch_starts[1 + batch_lines + 8];
+
+// Bit i set when p[i] is a newline, for i < 64, in vectors of W bytes.
+template <int W> static inline uint64_t newline_mask(const char* p);
+
+template <> [[gnu::always_inline]] inline uint64_t newline_mask<16>(const char* p)
+{
+#if defined(__SSE2__)
+  const __m128i newline = _mm_set1_epi8('\n');
+  uint64_t bits = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline)))}
+            << (16 * i);
+  }
+  return bits;
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+  // No movemask: each byte's compare keeps its own bit of 1, 2, ..., 128,
+  // and three rounds of pairwise adds sum each eight bytes into one.
+  const uint8x16_t newline = vdupq_n_u8('\n');
+  const uint8x16_t bit = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  const auto* const u = reinterpret_cast<const uint8_t*>(p);
+  const uint8x16_t q0 = vandq_u8(vceqq_u8(vld1q_u8(u), newline), bit);
+  const uint8x16_t q1 = vandq_u8(vceqq_u8(vld1q_u8(u + 16), newline), bit);
+  const uint8x16_t q2 = vandq_u8(vceqq_u8(vld1q_u8(u + 32), newline), bit);
+  const uint8x16_t q3 = vandq_u8(vceqq_u8(vld1q_u8(u + 48), newline), bit);
+  uint8x16_t s = vpaddq_u8(vpaddq_u8(q0, q1), vpaddq_u8(q2, q3));
+  s = vpaddq_u8(s, s);
+  return vgetq_lane_u64(vreinterpretq_u64_u8(s), 0);
+#else
+  return newlines_in_64(p);
+#endif
+}
+
+#if FL2_HAVE_AVX2
+// Not always_inline: the template that calls it has no target of its own,
+// and it is inlined where that template is, into read_batch_avx2.
+template <> __attribute__((target("avx2"))) inline uint64_t newline_mask<32>(const char* p)
+{
+  const __m256i newline = _mm256_set1_epi8('\n');
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, newline)))} |
+         uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, newline)))}
+             << 32;
+}
+#endif
+
+// n for the line of len <= 9 characters at s, as parse_field gives it.
+[[gnu::always_inline]] static inline int32_t read_field(const char* s, size_t len)
+{
+  constexpr uint64_t ones = 0x0101010101010101u;
+  if (len < 2) [[unlikely]]
+    return 0;
+  const uint64_t x = load_le64(s + 2) ^ (ones * '0');
+  const size_t field_bits = 8 * (len - 2);
+  const uint64_t field = (uint64_t{1} << field_bits) - 1;
+  if ((((x + ones * 6) | x) & (ones * 0xf0) & field) != 0) [[unlikely]]
+    return parse_field(s, len);
+  uint64_t v = x << (56 - field_bits) << 8;
+  v = v * 10 + (v >> 8);
+  v = ((v & 0x000000ff000000ffu) * (100 + (1000000ull << 32)) +
+       ((v >> 16) & 0x000000ff000000ffu) * (1 + (10000ull << 32))) >>
+      32;
+  return static_cast<int32_t>(v);
+}
+
+// Reads lines i, i + 1, ... of the batch at base, whose starts are
+// starts[i - 1 ..], four at a time while four are left, into ns; stops
+// before a group with a line of ten characters or more and returns the index
+// of its first line. Each field in a 64-bit lane: moved to the top of its
+// lane behind zeros and combined in pairs, fours and eights; the other lanes
+// (a short line, a field with any byte but digits) read by parse_field.
+[[gnu::always_inline]] static inline size_t read_fours(const char* base, const uint16_t* starts,
+                                                       size_t i, size_t count, int32_t* ns)
+{
+  typedef uint64_t u64x4 __attribute__((vector_size(32)));
+  typedef uint32_t u32x8 __attribute__((vector_size(32)));
+  typedef uint16_t u16x16 __attribute__((vector_size(32)));
+  typedef uint32_t u32x4 __attribute__((vector_size(16)));
+  typedef uint16_t u16x4 __attribute__((vector_size(8)));
+  constexpr uint64_t ones = 0x0101010101010101u;
+  for (; i + 4 <= count; i += 4) {
+    u16x4 at, next;
+    memcpy(&at, starts + i - 1, sizeof at);
+    memcpy(&next, starts + i, sizeof next);
+    const u64x4 len = __builtin_convertvector(next - at, u64x4) - 1;
+    const u64x4 x = u64x4{load_le64(base + at[0] + 2), load_le64(base + at[1] + 2),
+                          load_le64(base + at[2] + 2), load_le64(base + at[3] + 2)} ^
+                    (ones * '0');
+    // Lanes of 2 to 9 characters; the others read as if of 2, and again below.
+    const u64x4 usual = len - 2 <= 7;
+    const u64x4 field_bits = ((len - 2) & usual) << 3;
+    const u64x4 field = (u64x4{1, 1, 1, 1} << field_bits) - 1;
+    u64x4 other = (((x + ones * 6) | x) & (ones * 0xf0) & field) | ~usual;
+    other |= __builtin_shufflevector(other, other, 2, 3, 0, 1);
+    other |= __builtin_shufflevector(other, other, 1, 0, 3, 2);
+    u64x4 v = (x << (56 - field_bits)) << 8;
+    u16x16 p = reinterpret_cast<u16x16>(v);
+    p = (p & 0xff) * 10 + (p >> 8);
+    u32x8 q = reinterpret_cast<u32x8>(p);
+    q = (q & 0xffff) * 100 + (q >> 16);
+    q *= u32x8{10000, 1, 10000, 1, 10000, 1, 10000, 1};
+    const u32x4 n =
+        __builtin_shufflevector(q, q, 0, 2, 4, 6) + __builtin_shufflevector(q, q, 1, 3, 5, 7);
+    memcpy(ns + i, &n, sizeof n);
+    if (other[0] != 0) [[unlikely]] {
+      for (size_t k = 0; k < 4; ++k) {
+        const size_t l = static_cast<size_t>(next[k] - at[k]) - 1;
+        if (l > 9)
+          return i;
+        if (l - 2 > 7 || (((x[k] + ones * 6) | x[k]) & (ones * 0xf0) & field[k]) != 0)
+          ns[i + k] = parse_field(base + at[k], l);
+      }
+    }
+  }
+  return i;
+}
+
+#if FL2_HAVE_AVX2
+// read_fours in AVX2, with the multiply-adds of the AVX-512 reader, and the
+// fetches of a group of four started here when one of its n is past the
+// table's first 64 KiB.
+__attribute__((target("avx2"))) static size_t
+read_fours_avx2(const char* base, const uint16_t* starts, size_t i, size_t count, int32_t* ns)
+{
+  const __m256i zeros = _mm256_set1_epi8('0');
+  const __m256i six = _mm256_set1_epi8(6);
+  const __m256i high = _mm256_set1_epi8(static_cast<char>(0xf0));
+  const __m256i ones = _mm256_set1_epi64x(-1);
+  const __m256i one = _mm256_set1_epi64x(1);
+  const __m256i two = _mm256_set1_epi64x(2);
+  const __m256i nine = _mm256_set1_epi64x(9);
+  const __m256i sixty_four = _mm256_set1_epi64x(64);
+  const __m256i ten_one = _mm256_set1_epi16(10 + (1 << 8));
+  const __m256i hundred_one = _mm256_set1_epi32(100 + (1 << 16));
+  const __m256i ten_thousand = _mm256_set1_epi64x(10000);
+  const __m256i low_halves = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  for (; i + 4 <= count; i += 4) {
+    const __m128i at = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(starts + i - 1));
+    const __m128i next = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(starts + i));
+    const __m256i len = _mm256_sub_epi64(_mm256_cvtepu16_epi64(_mm_sub_epi16(next, at)), one);
+    const auto field = [&](size_t k) {
+      return static_cast<long long>(load_le64(base + starts[i + k - 1] + 2));
+    };
+    const __m256i x =
+        _mm256_xor_si256(_mm256_set_epi64x(field(3), field(2), field(1), field(0)), zeros);
+    // 2 <= len <= 9; the other lanes read as if of 2, and again below.
+    const __m256i usual =
+        _mm256_andnot_si256(_mm256_cmpgt_epi64(len, nine), _mm256_cmpgt_epi64(len, one));
+    const __m256i field_bits =
+        _mm256_slli_epi64(_mm256_and_si256(_mm256_sub_epi64(len, two), usual), 3);
+    const __m256i in_field = _mm256_andnot_si256(_mm256_sllv_epi64(ones, field_bits), ones);
+    const __m256i digit_test = _mm256_and_si256(_mm256_or_si256(_mm256_add_epi8(x, six), x), high);
+    const __m256i other =
+        _mm256_or_si256(_mm256_and_si256(digit_test, in_field), _mm256_andnot_si256(usual, ones));
+    __m256i v = _mm256_sllv_epi64(x, _mm256_sub_epi64(sixty_four, field_bits));
+    v = _mm256_madd_epi16(_mm256_maddubs_epi16(v, ten_one), hundred_one);
+    v = _mm256_add_epi64(_mm256_mul_epu32(v, ten_thousand), _mm256_srli_epi64(v, 32));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ns + i),
+                     _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(v, low_halves)));
+    if (!_mm256_testz_si256(other, other)) [[unlikely]] {
+      for (size_t k = i; k < i + 4; ++k) {
+        const size_t l = starts[k] - starts[k - 1] - 1u;
+        if (l > 9)
+          return i;
+        if (l < 2 || ((_mm256_movemask_epi8(other) >> (8 * (k - i))) & 0xff) != 0)
+          ns[k] = parse_field(base + starts[k - 1], l);
+      }
+    }
+#if FL2_ANSWER_TABLE
+    if (_mm256_movemask_epi8(_mm256_cmpgt_epi64(v, _mm256_set1_epi64x(65535))) != 0)
+      for (size_t k = i; k < i + 4; ++k)
+        fetch_ahead(ns[k]);
+#endif
+  }
+  return i;
+}
+#endif
+
+// read_batch_portable, with vectors of W bytes where they help.
+template <int W>
+[[gnu::always_inline]] static inline size_t
+read_batch_lanes(const char*& start, const char* chunks_end, int32_t* ns, bool& overlong)
+{
+  const char* const base = start;
+  uint16_t* const starts = batch_starts + 1;
+  starts[-1] = 0;
+  size_t count = 0;
+  const char* line = start;
+  for (const char* chunk = line; chunk < chunks_end && chunk - line < 10; chunk += 64) {
+    const uint64_t bits = newline_mask<W>(chunk);
+    reader_u16x8 at = reader_u16x8{} + static_cast<uint16_t>(chunk - base);
+    for (int k = 0; k < 64; k += 8) {
+      const auto byte = static_cast<uint8_t>(bits >> k);
+      reader_u16x8 in_byte;
+      memcpy(&in_byte, bit_positions[byte].data(), sizeof in_byte);
+      const reader_u16x8 next = in_byte + at;
+      memcpy(starts + count, &next, sizeof next);
+      count += bit_counts[byte];
+      at += 8;
+    }
+    if (bits != 0)
+      line = chunk + 64 - std::countl_zero(bits);
+  }
+  start = line;
+  size_t i = 0;
+#if FL2_HAVE_AVX2
+  if constexpr (W == 32)
+    i = read_fours_avx2(base, starts, 0, count, ns);
+#endif
+  const size_t one_by_one = i;
+  for (; i < count; ++i) {
+    const size_t len = starts[i] - starts[i - 1] - 1;
+    if (len > 9) [[unlikely]] {
+      overlong = true;
+      start = base + starts[i - 1];
+      count = i;
+      break;
+    }
+    ns[i] = read_field(base + starts[i - 1], len);
+  }
+#if FL2_ANSWER_TABLE
+  for (size_t i = one_by_one; i < count; i += 8) {
+    const size_t group_end = std::min(i + 8, count);
+    uint32_t any = 0;
+    for (size_t k = i; k < group_end; ++k)
+      any |= static_cast<uint32_t>(ns[k]);
+    if (any >= 65536)
+      for (size_t k = i; k < group_end; ++k)
+        fetch_ahead(ns[k]);
+  }
+#endif
+  return count;
+}
+
+static size_t read_batch_vector(const char*& start, const char* chunks_end, int32_t* ns,
+                                bool& overlong)
+{
+  return read_batch_lanes<16>(start, chunks_end, ns, overlong);
+}
+
+#if FL2_HAVE_AVX2
+__attribute__((target("avx2"))) static size_t
+read_batch_avx2(const char*& start, const char* chunks_end, int32_t* ns, bool& overlong)
+{
+  return read_batch_lanes<32>(start, chunks_end, ns, overlong);
+}
+#endif
+#endif
+
 #if FL2_HAVE_AVX512
 // Where each line of a batch starts in in_buf, its length, and the position
 // of its newline; with room for the whole vectors written past the last.
@@ -1551,6 +1845,7 @@ static void choose_copies()
 #if FL2_HAVE_VECTOR
   count_direct = count_direct_vector;
   count_class = count_class_vector;
+  read_batch = read_batch_vector;
 #endif
   if (FL2_KERNEL == 4)
     return;
@@ -1570,6 +1865,7 @@ static void choose_copies()
   if (FL2_KERNEL == 2 || (FL2_KERNEL == 0 && __builtin_cpu_supports("avx2"))) {
     count_direct = count_direct_avx2;
     count_class = count_class_avx2;
+    read_batch = read_batch_avx2;
   }
 #endif
 }
