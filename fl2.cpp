@@ -1540,60 +1540,12 @@ template <> __attribute__((target("avx2"))) inline uint64_t newline_mask<32>(con
   return static_cast<int32_t>(v);
 }
 
+#if FL2_HAVE_AVX2
 // Reads lines i, i + 1, ... of the batch at base, whose starts are
 // starts[i - 1 ..], four at a time while four are left, into ns; stops
 // before a group with a line of ten characters or more and returns the index
-// of its first line. Each field in a 64-bit lane: moved to the top of its
-// lane behind zeros and combined in pairs, fours and eights; the other lanes
-// (a short line, a field with any byte but digits) read by parse_field.
-[[gnu::always_inline]] static inline size_t read_fours(const char* base, const uint16_t* starts,
-                                                       size_t i, size_t count, int32_t* ns)
-{
-  typedef uint64_t u64x4 __attribute__((vector_size(32)));
-  typedef uint32_t u32x8 __attribute__((vector_size(32)));
-  typedef uint16_t u16x16 __attribute__((vector_size(32)));
-  typedef uint32_t u32x4 __attribute__((vector_size(16)));
-  typedef uint16_t u16x4 __attribute__((vector_size(8)));
-  constexpr uint64_t ones = 0x0101010101010101u;
-  for (; i + 4 <= count; i += 4) {
-    u16x4 at, next;
-    memcpy(&at, starts + i - 1, sizeof at);
-    memcpy(&next, starts + i, sizeof next);
-    const u64x4 len = __builtin_convertvector(next - at, u64x4) - 1;
-    const u64x4 x = u64x4{load_le64(base + at[0] + 2), load_le64(base + at[1] + 2),
-                          load_le64(base + at[2] + 2), load_le64(base + at[3] + 2)} ^
-                    (ones * '0');
-    // Lanes of 2 to 9 characters; the others read as if of 2, and again below.
-    const u64x4 usual = len - 2 <= 7;
-    const u64x4 field_bits = ((len - 2) & usual) << 3;
-    const u64x4 field = (u64x4{1, 1, 1, 1} << field_bits) - 1;
-    u64x4 other = (((x + ones * 6) | x) & (ones * 0xf0) & field) | ~usual;
-    other |= __builtin_shufflevector(other, other, 2, 3, 0, 1);
-    other |= __builtin_shufflevector(other, other, 1, 0, 3, 2);
-    u64x4 v = (x << (56 - field_bits)) << 8;
-    u16x16 p = reinterpret_cast<u16x16>(v);
-    p = (p & 0xff) * 10 + (p >> 8);
-    u32x8 q = reinterpret_cast<u32x8>(p);
-    q = (q & 0xffff) * 100 + (q >> 16);
-    q *= u32x8{10000, 1, 10000, 1, 10000, 1, 10000, 1};
-    const u32x4 n =
-        __builtin_shufflevector(q, q, 0, 2, 4, 6) + __builtin_shufflevector(q, q, 1, 3, 5, 7);
-    memcpy(ns + i, &n, sizeof n);
-    if (other[0] != 0) [[unlikely]] {
-      for (size_t k = 0; k < 4; ++k) {
-        const size_t l = static_cast<size_t>(next[k] - at[k]) - 1;
-        if (l > 9)
-          return i;
-        if (l - 2 > 7 || (((x[k] + ones * 6) | x[k]) & (ones * 0xf0) & field[k]) != 0)
-          ns[i + k] = parse_field(base + at[k], l);
-      }
-    }
-  }
-  return i;
-}
-
-#if FL2_HAVE_AVX2
-// read_fours in AVX2, with the multiply-adds of the AVX-512 reader, and the
+// of its first line. Each field in a 64-bit lane, as in the AVX-512 reader,
+// with its multiply-adds of the AVX-512 reader, and the
 // fetches of a group of four started here when one of its n is past the
 // table's first 64 KiB.
 __attribute__((target("avx2"))) static size_t
@@ -1653,6 +1605,78 @@ read_fours_avx2(const char* base, const uint16_t* starts, size_t i, size_t count
 }
 #endif
 
+#if defined(__SSE2__)
+// For a line of len = 2 to 9 characters: its field's bytes, and
+// ceil(2^31 / 10^(10 - len)), by which the field's digits read as eight, so
+// times 10^(10 - len), are divided exactly: the error, below
+// 10^8 / 2^31 < 1, never reaches the next integer.
+static constexpr auto field_masks = [] {
+  std::array<uint64_t, 10> a{};
+  for (size_t len = 2; len < 10; ++len)
+    a[len] = (uint64_t{1} << (8 * (len - 2))) - 1;
+  return a;
+}();
+static constexpr auto field_scales = [] {
+  std::array<uint32_t, 10> a{};
+  for (size_t len = 2; len < 10; ++len) {
+    uint64_t p = 1;
+    for (size_t e = len; e < 10; ++e)
+      p *= 10;
+    a[len] = static_cast<uint32_t>(((uint64_t{1} << 31) + p - 1) / p);
+  }
+  return a;
+}();
+
+// read_fours in SSE2, two lines at a time: no shift by a count per lane, so
+// a field's digits are read in place, as if of eight digits, and divided by
+// the power of ten that says how many were missing.
+static size_t read_pairs_sse2(const char* base, const uint16_t* starts, size_t i, size_t count,
+                              int32_t* ns)
+{
+  const __m128i zeros = _mm_set1_epi8('0');
+  const __m128i six = _mm_set1_epi8(6);
+  const __m128i high = _mm_set1_epi8(static_cast<char>(0xf0));
+  const __m128i low_bytes = _mm_set1_epi16(0xff);
+  const __m128i ten = _mm_set1_epi16(10);
+  const __m128i hundred_one = _mm_set1_epi32(100 + (1 << 16));
+  const __m128i ten_thousand = _mm_set1_epi64x(10000);
+  for (; i + 2 <= count; i += 2) {
+    const size_t at0 = starts[i - 1], at1 = starts[i], end = starts[i + 1];
+    const size_t len0 = at1 - at0 - 1, len1 = end - at1 - 1;
+    if ((len0 - 2 > 7) | (len1 - 2 > 7)) [[unlikely]] {
+      if (len0 > 9 || len1 > 9)
+        return i;
+      ns[i] = read_field(base + at0, len0);
+      ns[i + 1] = read_field(base + at1, len1);
+      continue;
+    }
+    const __m128i x =
+        _mm_xor_si128(_mm_set_epi64x(static_cast<long long>(load_le64(base + at1 + 2)),
+                                     static_cast<long long>(load_le64(base + at0 + 2))),
+                      zeros);
+    const __m128i field = _mm_set_epi64x(static_cast<long long>(field_masks[len1]),
+                                         static_cast<long long>(field_masks[len0]));
+    const __m128i other =
+        _mm_and_si128(_mm_and_si128(_mm_or_si128(_mm_add_epi8(x, six), x), high), field);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(other, _mm_setzero_si128())) != 0xffff) [[unlikely]] {
+      ns[i] = parse_field(base + at0, len0);
+      ns[i + 1] = parse_field(base + at1, len1);
+      continue;
+    }
+    const __m128i v = _mm_and_si128(x, field);
+    const __m128i pairs =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(v, low_bytes), ten), _mm_srli_epi16(v, 8));
+    const __m128i fours = _mm_madd_epi16(pairs, hundred_one);
+    const __m128i eights =
+        _mm_add_epi64(_mm_mul_epu32(fours, ten_thousand), _mm_srli_epi64(fours, 32));
+    const __m128i n = _mm_srli_epi64(
+        _mm_mul_epu32(eights, _mm_set_epi64x(field_scales[len1], field_scales[len0])), 31);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(ns + i), _mm_shuffle_epi32(n, 0x08));
+  }
+  return i;
+}
+#endif
+
 // read_batch_portable, with vectors of W bytes where they help.
 template <int W>
 [[gnu::always_inline]] static inline size_t
@@ -1684,6 +1708,10 @@ read_batch_lanes(const char*& start, const char* chunks_end, int32_t* ns, bool& 
   if constexpr (W == 32)
     i = read_fours_avx2(base, starts, 0, count, ns);
 #endif
+#if defined(__SSE2__)
+  if constexpr (W == 16)
+    i = read_pairs_sse2(base, starts, 0, count, ns);
+#endif
   const size_t one_by_one = i;
   for (; i < count; ++i) {
     const size_t len = starts[i] - starts[i - 1] - 1;
@@ -1696,11 +1724,16 @@ read_batch_lanes(const char*& start, const char* chunks_end, int32_t* ns, bool& 
     ns[i] = read_field(base + starts[i - 1], len);
   }
 #if FL2_ANSWER_TABLE
-  for (size_t i = one_by_one; i < count; i += 8) {
+  // A group of eight: its n OR'ed are past 65535 exactly when one of them is.
+  for (size_t i = W == 32 ? one_by_one : 0; i < count; i += 8) {
     const size_t group_end = std::min(i + 8, count);
     uint32_t any = 0;
-    for (size_t k = i; k < group_end; ++k)
-      any |= static_cast<uint32_t>(ns[k]);
+    if (group_end == i + 8) {
+      for (size_t k = 0; k < 8; ++k)
+        any |= static_cast<uint32_t>(ns[i + k]);
+    } else {
+      any = 65536;
+    }
     if (any >= 65536)
       for (size_t k = i; k < group_end; ++k)
         fetch_ahead(ns[k]);
