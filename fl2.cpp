@@ -23,12 +23,14 @@
 // own vector instructions (SSE2 on x86-64, NEON on arm64); and the portable
 // scalar loops, the plain reference that the others are tested against. One
 // is chosen once at start-up: the best the CPU has, the vector copy where
-// there is no AVX2. The line reader has an AVX-512 copy and the portable one,
-// chosen with them (every other choice takes the portable reader). The build
-// says which copies the compiler can make (FL2_HAVE_AVX512, FL2_HAVE_AVX2,
-// FL2_HAVE_VECTOR; assumed where the compiler is g++ or clang++ and nothing
-// says otherwise), and FL2_KERNEL can pin one copy (1 portable, 2 AVX2,
-// 3 AVX-512, 4 vector) so that the tests can check each on its own.
+// there is no AVX2. The line reader comes in three copies, chosen with them:
+// AVX-512; one source for the AVX2 and the vector copies, compiled for AVX2
+// and for the default target (SSE2 on x86-64, NEON on arm64); and the
+// portable one, which the portable loops take. The build says which copies
+// the compiler can make (FL2_HAVE_AVX512, FL2_HAVE_AVX2, FL2_HAVE_VECTOR;
+// assumed where the compiler is g++ or clang++ and nothing says otherwise),
+// and FL2_KERNEL can pin one copy (1 portable, 2 AVX2, 3 AVX-512, 4 vector)
+// so that the tests can check each on its own.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #ifndef FL2_HAVE_AVX512
 #define FL2_HAVE_AVX512 1
@@ -1435,18 +1437,18 @@ static size_t read_batch_portable(const char*& start, const char* chunks_end, in
 
 #if FL2_HAVE_VECTOR
 // read_batch_portable without a branch per line, for every CPU without
-// AVX-512, in one source for SSE2 and AVX2 on x86-64 and NEON on arm64:
-// only finding a chunk's newlines as a bit mask is per target. First the
-// newlines of each chunk are found at once and where each next line starts
+// AVX-512, in one source for AVX2 and for the default target (SSE2 on
+// x86-64, NEON on arm64). First the newlines of each chunk are found at once
+// (the one step in its own form per target) and where each next line starts
 // is packed into a list, eight bits of the mask at a time from a table of
 // in-byte positions: all eight stored whatever the popcount, and the list's
-// end moved by it. Then the lines are read from the list in groups, by a
-// counted loop: with AVX2 four fields at once, each in a 64-bit lane, as the
-// AVX-512 reader does; else one at a time, by parse_field's SWAR parse. The
-// unusual fields (a sign, white space, any other byte, a short line) still
-// go to parse_field. Last the fetches of what answer(n) will read are
-// started, only for groups with an n past the table's first 64 KiB, which
-// small n keep in the cache.
+// end moved by it. Then the lines are read from the list by counted loops:
+// with AVX2 four fields at once, with SSE2 two (the multiplications each
+// has); elsewhere, and for the batch's last lines, one at a time by
+// parse_field's SWAR parse. The unusual fields (a sign, white space, any
+// other byte, a short line) still go to parse_field. The fetches of what
+// answer(n) will read are started only for groups with an n past the table's
+// first 64 KiB, which small n keep in the cache.
 
 typedef uint16_t reader_u16x8 __attribute__((vector_size(16)));
 
@@ -1480,16 +1482,7 @@ template <int W> static inline uint64_t newline_mask(const char* p);
 
 template <> [[gnu::always_inline]] inline uint64_t newline_mask<16>(const char* p)
 {
-#if defined(__SSE2__)
-  const __m128i newline = _mm_set1_epi8('\n');
-  uint64_t bits = 0;
-  for (size_t i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline)))}
-            << (16 * i);
-  }
-  return bits;
-#elif defined(__aarch64__) && defined(__ARM_NEON)
+#if defined(__aarch64__) && defined(__ARM_NEON)
   // No movemask: each byte's compare keeps its own bit of 1, 2, ..., 128,
   // and three rounds of pairwise adds sum each eight bytes into one.
   const uint8x16_t newline = vdupq_n_u8('\n');
@@ -1503,7 +1496,7 @@ template <> [[gnu::always_inline]] inline uint64_t newline_mask<16>(const char* 
   s = vpaddq_u8(s, s);
   return vgetq_lane_u64(vreinterpretq_u64_u8(s), 0);
 #else
-  return newlines_in_64(p);
+  return newlines_in_64(p); // SSE2's movemask on x86-64
 #endif
 }
 
