@@ -1705,7 +1705,7 @@ read_batch_lanes(const char*& start, const char* chunks_end, int32_t* ns, bool& 
   if constexpr (W == 16)
     i = read_pairs_sse2(base, starts, 0, count, ns);
 #endif
-  const size_t one_by_one = i;
+  [[maybe_unused]] const size_t one_by_one = i;
   for (; i < count; ++i) {
     const size_t len = starts[i] - starts[i - 1] - 1;
     if (len > 9) [[unlikely]] {
