@@ -1580,11 +1580,14 @@ read_fours_avx2(const char* base, const uint16_t* starts, size_t i, size_t count
     _mm_storeu_si128(reinterpret_cast<__m128i*>(ns + i),
                      _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(v, low_halves)));
     if (!_mm256_testz_si256(other, other)) [[unlikely]] {
+      // A byte of eight set in `usual_lanes` for each lane read here.
+      const auto usual_lanes = static_cast<uint32_t>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi64(other, _mm256_setzero_si256())));
       for (size_t k = i; k < i + 4; ++k) {
         const size_t l = starts[k] - starts[k - 1] - 1u;
         if (l > 9)
           return i;
-        if (l < 2 || ((_mm256_movemask_epi8(other) >> (8 * (k - i))) & 0xff) != 0)
+        if ((usual_lanes >> (8 * (k - i)) & 0xff) == 0)
           ns[k] = parse_field(base + starts[k - 1], l);
       }
     }
