@@ -1452,8 +1452,9 @@ static size_t read_batch_portable(const char*& start, const char* chunks_end, in
 
 typedef uint16_t reader_u16x8 __attribute__((vector_size(16)));
 
-// Entry b, plus one: where the set bits of b lie, the lowest first (the
-// lanes past the popcount are never read).
+// Entry b: one past each set bit of b, the lowest first, so where the next
+// line starts for a newline there (the lanes past the popcount are never
+// read).
 alignas(64) static constexpr auto bit_positions = [] {
   std::array<std::array<uint16_t, 8>, 256> a{};
   for (size_t b = 0; b < 256; ++b) {
@@ -1537,10 +1538,9 @@ template <> __attribute__((target("avx2"))) inline uint64_t newline_mask<32>(con
 // Reads lines i, i + 1, ... of the batch at base, whose starts are
 // starts[i - 1 ..], four at a time while four are left, into ns; stops
 // before a group with a line of ten characters or more and returns the index
-// of its first line. Each field in a 64-bit lane, as in the AVX-512 reader,
-// with its multiply-adds of the AVX-512 reader, and the
-// fetches of a group of four started here when one of its n is past the
-// table's first 64 KiB.
+// of its first line. Each field in a 64-bit lane, read with the AVX-512
+// reader's shifts and multiply-adds; the fetches of a group are started here,
+// when one of its n is past the table's first 64 KiB.
 __attribute__((target("avx2"))) static size_t
 read_fours_avx2(const char* base, const uint16_t* starts, size_t i, size_t count, int32_t* ns)
 {
@@ -1720,18 +1720,19 @@ read_batch_lanes(const char*& start, const char* chunks_end, int32_t* ns, bool& 
     ns[i] = read_field(base + starts[i - 1], len);
   }
 #if FL2_ANSWER_TABLE
-  // A group of eight: its n OR'ed are past 65535 exactly when one of them is.
-  for (size_t i = W == 32 ? one_by_one : 0; i < count; i += 8) {
-    const size_t group_end = std::min(i + 8, count);
-    uint32_t any = 0;
-    if (group_end == i + 8) {
+  // Groups of eight (the AVX2 groups fetched their own): the n of a group
+  // OR'ed are past 65535 exactly when one of them is. A last, shorter group
+  // is fetched whatever its n.
+  for (size_t g = W == 32 ? one_by_one : 0; g < count; g += 8) {
+    const size_t group_end = std::min(g + 8, count);
+    uint32_t any = 65536;
+    if (group_end == g + 8) {
+      any = 0;
       for (size_t k = 0; k < 8; ++k)
-        any |= static_cast<uint32_t>(ns[i + k]);
-    } else {
-      any = 65536;
+        any |= static_cast<uint32_t>(ns[g + k]);
     }
     if (any >= 65536)
-      for (size_t k = i; k < group_end; ++k)
+      for (size_t k = g; k < group_end; ++k)
         fetch_ahead(ns[k]);
   }
 #endif
