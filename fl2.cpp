@@ -1627,8 +1627,9 @@ static constexpr auto field_scales = [] {
 // a field's digits are read in place, as if of eight digits, and divided by
 // the power of ten that says how many were missing.
 static size_t read_pairs_sse2(const char* base, const uint16_t* starts, size_t i, size_t count,
-                              int32_t* ns)
+                              int32_t* ns, uint32_t& seen)
 {
+  __m128i all = _mm_setzero_si128();
   const __m128i zeros = _mm_set1_epi8('0');
   const __m128i six = _mm_set1_epi8(6);
   const __m128i high = _mm_set1_epi8(static_cast<char>(0xf0));
@@ -1644,6 +1645,7 @@ static size_t read_pairs_sse2(const char* base, const uint16_t* starts, size_t i
         return i;
       ns[i] = read_field(base + at0, len0);
       ns[i + 1] = read_field(base + at1, len1);
+      seen |= static_cast<uint32_t>(ns[i] | ns[i + 1]);
       continue;
     }
     const __m128i x =
@@ -1657,6 +1659,7 @@ static size_t read_pairs_sse2(const char* base, const uint16_t* starts, size_t i
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(other, _mm_setzero_si128())) != 0xffff) [[unlikely]] {
       ns[i] = parse_field(base + at0, len0);
       ns[i + 1] = parse_field(base + at1, len1);
+      seen |= static_cast<uint32_t>(ns[i] | ns[i + 1]);
       continue;
     }
     const __m128i v = _mm_and_si128(x, field);
@@ -1668,7 +1671,9 @@ static size_t read_pairs_sse2(const char* base, const uint16_t* starts, size_t i
     const __m128i n = _mm_srli_epi64(
         _mm_mul_epu32(eights, _mm_set_epi64x(field_scales[len1], field_scales[len0])), 31);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(ns + i), _mm_shuffle_epi32(n, 0x08));
+    all = _mm_or_si128(all, n);
   }
+  seen |= static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_or_si128(all, _mm_srli_si128(all, 8))));
   return i;
 }
 #endif
@@ -1700,13 +1705,14 @@ read_batch_lanes(const char*& start, const char* chunks_end, int32_t* ns, bool& 
   }
   start = line;
   size_t i = 0;
+  uint32_t seen = 0; // the n read here OR'ed, but those of AVX2's groups
 #if FL2_HAVE_AVX2
   if constexpr (W == 32)
     i = read_fours_avx2(base, starts, 0, count, ns);
 #endif
 #if defined(__SSE2__)
   if constexpr (W == 16)
-    i = read_pairs_sse2(base, starts, 0, count, ns);
+    i = read_pairs_sse2(base, starts, 0, count, ns, seen);
 #endif
   [[maybe_unused]] const size_t one_by_one = i;
   for (; i < count; ++i) {
@@ -1718,12 +1724,13 @@ read_batch_lanes(const char*& start, const char* chunks_end, int32_t* ns, bool& 
       break;
     }
     ns[i] = read_field(base + starts[i - 1], len);
+    seen |= static_cast<uint32_t>(ns[i]);
   }
 #if FL2_ANSWER_TABLE
   // Groups of eight (the AVX2 groups fetched their own): the n of a group
   // OR'ed are past 65535 exactly when one of them is. A last, shorter group
-  // is fetched whatever its n.
-  for (size_t g = W == 32 ? one_by_one : 0; g < count; g += 8) {
+  // is fetched whatever its n. None of it for a batch of small n alone.
+  for (size_t g = W == 32 ? one_by_one : 0; seen >= 65536 && g < count; g += 8) {
     const size_t group_end = std::min(g + 8, count);
     uint32_t any = 65536;
     if (group_end == g + 8) {
