@@ -1623,13 +1623,13 @@ static constexpr auto field_scales = [] {
   return a;
 }();
 
-// read_fours in SSE2, two lines at a time: no shift by a count per lane, so
-// a field's digits are read in place, as if of eight digits, and divided by
-// the power of ten that says how many were missing.
+// read_fours in SSE2, two lines to a vector: no shift by a count per lane,
+// so a field's digits are read in place, as if of eight digits, and divided
+// by the power of ten that says how many were missing. ORs into `seen` the n
+// it reads.
 static size_t read_pairs_sse2(const char* base, const uint16_t* starts, size_t i, size_t count,
                               int32_t* ns, uint32_t& seen)
 {
-  __m128i all = _mm_setzero_si128();
   const __m128i zeros = _mm_set1_epi8('0');
   const __m128i six = _mm_set1_epi8(6);
   const __m128i high = _mm_set1_epi8(static_cast<char>(0xf0));
@@ -1637,43 +1637,65 @@ static size_t read_pairs_sse2(const char* base, const uint16_t* starts, size_t i
   const __m128i ten = _mm_set1_epi16(10);
   const __m128i hundred_one = _mm_set1_epi32(100 + (1 << 16));
   const __m128i ten_thousand = _mm_set1_epi64x(10000);
-  for (; i + 2 <= count; i += 2) {
-    const size_t at0 = starts[i - 1], at1 = starts[i], end = starts[i + 1];
-    const size_t len0 = at1 - at0 - 1, len1 = end - at1 - 1;
-    if ((len0 - 2 > 7) | (len1 - 2 > 7)) [[unlikely]] {
-      if (len0 > 9 || len1 > 9)
-        return i;
-      ns[i] = read_field(base + at0, len0);
-      ns[i + 1] = read_field(base + at1, len1);
-      seen |= static_cast<uint32_t>(ns[i] | ns[i + 1]);
-      continue;
-    }
-    const __m128i x =
-        _mm_xor_si128(_mm_set_epi64x(static_cast<long long>(load_le64(base + at1 + 2)),
-                                     static_cast<long long>(load_le64(base + at0 + 2))),
-                      zeros);
-    const __m128i field = _mm_set_epi64x(static_cast<long long>(field_masks[len1]),
-                                         static_cast<long long>(field_masks[len0]));
-    const __m128i other =
-        _mm_and_si128(_mm_and_si128(_mm_or_si128(_mm_add_epi8(x, six), x), high), field);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(other, _mm_setzero_si128())) != 0xffff) [[unlikely]] {
-      ns[i] = parse_field(base + at0, len0);
-      ns[i + 1] = parse_field(base + at1, len1);
-      seen |= static_cast<uint32_t>(ns[i] | ns[i + 1]);
-      continue;
-    }
+  // The fields of two lines of 2 to 9 characters at a and b, and their masks.
+  const auto fields = [&](size_t a, size_t b) {
+    return _mm_xor_si128(_mm_set_epi64x(static_cast<long long>(load_le64(base + b + 2)),
+                                        static_cast<long long>(load_le64(base + a + 2))),
+                         zeros);
+  };
+  const auto masks = [&](size_t len_a, size_t len_b) {
+    return _mm_set_epi64x(static_cast<long long>(field_masks[len_b]),
+                          static_cast<long long>(field_masks[len_a]));
+  };
+  const auto others = [&](__m128i x, __m128i field) {
+    return _mm_and_si128(_mm_and_si128(_mm_or_si128(_mm_add_epi8(x, six), x), high), field);
+  };
+  // n for two fields of digits alone, in the low halves of the 64-bit lanes.
+  const auto numbers = [&](__m128i x, __m128i field, size_t len_a, size_t len_b) {
     const __m128i v = _mm_and_si128(x, field);
     const __m128i pairs =
         _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(v, low_bytes), ten), _mm_srli_epi16(v, 8));
     const __m128i fours = _mm_madd_epi16(pairs, hundred_one);
     const __m128i eights =
         _mm_add_epi64(_mm_mul_epu32(fours, ten_thousand), _mm_srli_epi64(fours, 32));
-    const __m128i n = _mm_srli_epi64(
-        _mm_mul_epu32(eights, _mm_set_epi64x(field_scales[len1], field_scales[len0])), 31);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(ns + i), _mm_shuffle_epi32(n, 0x08));
+    return _mm_srli_epi64(
+        _mm_mul_epu32(eights, _mm_set_epi64x(field_scales[len_b], field_scales[len_a])), 31);
+  };
+  __m128i all = _mm_setzero_si128();
+  for (; i + 4 <= count; i += 4) {
+    size_t at[5], len[4];
+    for (size_t k = 0; k < 5; ++k)
+      at[k] = starts[i + k - 1];
+    for (size_t k = 0; k < 4; ++k)
+      len[k] = at[k + 1] - at[k] - 1;
+    if ((len[0] - 2 > 7) | (len[1] - 2 > 7) | (len[2] - 2 > 7) | (len[3] - 2 > 7)) [[unlikely]] {
+      for (size_t k = 0; k < 4; ++k)
+        if (len[k] > 9)
+          return i;
+      for (size_t k = 0; k < 4; ++k) {
+        ns[i + k] = read_field(base + at[k], len[k]);
+        seen |= static_cast<uint32_t>(ns[i + k]);
+      }
+      continue;
+    }
+    const __m128i x01 = fields(at[0], at[1]), x23 = fields(at[2], at[3]);
+    const __m128i f01 = masks(len[0], len[1]), f23 = masks(len[2], len[3]);
+    const __m128i other = _mm_or_si128(others(x01, f01), others(x23, f23));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(other, _mm_setzero_si128())) != 0xffff) [[unlikely]] {
+      for (size_t k = 0; k < 4; ++k) {
+        ns[i + k] = parse_field(base + at[k], len[k]);
+        seen |= static_cast<uint32_t>(ns[i + k]);
+      }
+      continue;
+    }
+    const __m128i n = _mm_castps_si128(_mm_shuffle_ps(
+        _mm_castsi128_ps(numbers(x01, f01, len[0], len[1])),
+        _mm_castsi128_ps(numbers(x23, f23, len[2], len[3])), _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ns + i), n);
     all = _mm_or_si128(all, n);
   }
-  seen |= static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_or_si128(all, _mm_srli_si128(all, 8))));
+  all = _mm_or_si128(all, _mm_srli_si128(all, 8));
+  seen |= static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_or_si128(all, _mm_srli_si128(all, 4))));
   return i;
 }
 #endif
