@@ -1663,7 +1663,8 @@ static size_t read_pairs_sse2(const char* base, const uint16_t* starts, size_t i
   };
   __m128i all = _mm_setzero_si128();
   for (; i + 4 <= count; i += 4) {
-    size_t at[5], len[4];
+    size_t at[5];
+    size_t len[4];
     for (size_t k = 0; k < 5; ++k)
       at[k] = starts[i + k - 1];
     for (size_t k = 0; k < 4; ++k)
@@ -1678,8 +1679,10 @@ static size_t read_pairs_sse2(const char* base, const uint16_t* starts, size_t i
       }
       continue;
     }
-    const __m128i x01 = fields(at[0], at[1]), x23 = fields(at[2], at[3]);
-    const __m128i f01 = masks(len[0], len[1]), f23 = masks(len[2], len[3]);
+    const __m128i x01 = fields(at[0], at[1]);
+    const __m128i x23 = fields(at[2], at[3]);
+    const __m128i f01 = masks(len[0], len[1]);
+    const __m128i f23 = masks(len[2], len[3]);
     const __m128i other = _mm_or_si128(others(x01, f01), others(x23, f23));
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(other, _mm_setzero_si128())) != 0xffff) [[unlikely]] {
       for (size_t k = 0; k < 4; ++k) {
