@@ -1927,7 +1927,9 @@ static void choose_copies()
   if (FL2_KERNEL == 2 || (FL2_KERNEL == 0 && __builtin_cpu_supports("avx2"))) {
     count_direct = count_direct_avx2;
     count_class = count_class_avx2;
+#if FL2_HAVE_VECTOR
     read_batch = read_batch_avx2;
+#endif
   }
 #endif
 }
