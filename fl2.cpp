@@ -25,14 +25,15 @@
 // intrinsics (x86-64, through a function attribute); and the portable scalar
 // loops, the plain reference that the others are tested against. One is
 // chosen once at start-up: the best the CPU has, the 4-lane copy (the vector
-// copy) where there is no AVX2. The line reader has an AVX-512 copy and the
-// portable one, chosen with them (every other choice takes the portable
-// reader). The build says which copies the compiler can make
-// (FL2_HAVE_AVX512, FL2_HAVE_AVX2, FL2_HAVE_VECTOR; assumed where the
-// compiler is g++ or clang++ and nothing says otherwise; the AVX2 copy
-// needs the vector one's source too), and FL2_KERNEL can pin one copy
-// (1 portable, 2 AVX2, 3 AVX-512, 4 vector) so that the tests can check each
-// on its own.
+// copy) where there is no AVX2. The line reader comes in three copies,
+// chosen with them: AVX-512; one source for the AVX2 and the vector copies,
+// compiled for AVX2 and for the default target (SSE2 on x86-64, NEON on
+// arm64); and the portable one, which the portable loops take. The build
+// says which copies the compiler can make (FL2_HAVE_AVX512, FL2_HAVE_AVX2,
+// FL2_HAVE_VECTOR; assumed where the compiler is g++ or clang++ and nothing
+// says otherwise; the AVX2 copy needs the vector one's source too), and
+// FL2_KERNEL can pin one copy (1 portable, 2 AVX2, 3 AVX-512, 4 vector) so
+// that the tests can check each on its own.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #ifndef FL2_HAVE_AVX512
 #define FL2_HAVE_AVX512 1
@@ -68,6 +69,9 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+#endif
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#include <arm_neon.h>
 #endif
 
 // ---------------------------------------------------------------------------
@@ -1567,6 +1571,357 @@ static size_t read_batch_portable(const char*& start, const char* chunks_end, in
   return count;
 }
 
+#if FL2_HAVE_VECTOR
+// read_batch_portable without a branch per line, for every CPU without
+// AVX-512, in one source for AVX2 and for the default target (SSE2 on
+// x86-64, NEON on arm64). First the newlines of each chunk are found at once
+// (the one step in its own form per target) and where each next line starts
+// is packed into a list, eight bits of the mask at a time from a table of
+// in-byte positions: all eight stored whatever the popcount, and the list's
+// end moved by it. Then the lines are read from the list by counted loops:
+// with AVX2 four fields at once, with SSE2 two (the multiplications each
+// has); elsewhere, and for the batch's last lines, one at a time by
+// parse_field's SWAR parse. The unusual fields (a sign, white space, any
+// other byte, a short line) still go to parse_field. The fetches of what
+// answer(n) will read are started only for groups with an n past the table's
+// first 64 KiB, which small n keep in the cache.
+
+typedef uint16_t reader_u16x8 __attribute__((vector_size(16)));
+
+// Entry b: one past each set bit of b, the lowest first, so where the next
+// line starts for a newline there (the lanes past the popcount are never
+// read).
+alignas(64) static constexpr auto bit_positions = [] {
+  std::array<std::array<uint16_t, 8>, 256> a{};
+  for (size_t b = 0; b < 256; ++b) {
+    size_t k = 0;
+    for (uint16_t i = 0; i < 8; ++i)
+      if ((b >> i & 1) != 0)
+        a[b][k++] = i + 1;
+  }
+  return a;
+}();
+// popcount(b), from a table: x86-64's baseline has no popcount instruction.
+alignas(64) static constexpr auto bit_counts = [] {
+  std::array<uint8_t, 256> a{};
+  for (size_t b = 0; b < 256; ++b)
+    a[b] = static_cast<uint8_t>(std::popcount(b));
+  return a;
+}();
+
+// Where each line of a batch starts, from the batch's first line (in
+// batch_starts[0], at 0): one past each newline. With room for the eight
+// stored past the last.
+static uint16_t batch_starts[1 + batch_lines + 8];
+
+// Bit i set when p[i] is a newline, for i < 64, in vectors of W bytes.
+template <int W> static inline uint64_t newline_mask(const char* p);
+
+template <> [[gnu::always_inline]] inline uint64_t newline_mask<16>(const char* p)
+{
+#if defined(__aarch64__) && defined(__ARM_NEON)
+  // No movemask: each byte's compare keeps its own bit of 1, 2, ..., 128,
+  // and three rounds of pairwise adds sum each eight bytes into one.
+  const uint8x16_t newline = vdupq_n_u8('\n');
+  const uint8x16_t bit = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  const auto* const u = reinterpret_cast<const uint8_t*>(p);
+  const uint8x16_t q0 = vandq_u8(vceqq_u8(vld1q_u8(u), newline), bit);
+  const uint8x16_t q1 = vandq_u8(vceqq_u8(vld1q_u8(u + 16), newline), bit);
+  const uint8x16_t q2 = vandq_u8(vceqq_u8(vld1q_u8(u + 32), newline), bit);
+  const uint8x16_t q3 = vandq_u8(vceqq_u8(vld1q_u8(u + 48), newline), bit);
+  uint8x16_t s = vpaddq_u8(vpaddq_u8(q0, q1), vpaddq_u8(q2, q3));
+  s = vpaddq_u8(s, s);
+  return vgetq_lane_u64(vreinterpretq_u64_u8(s), 0);
+#else
+  return newlines_in_64(p); // SSE2's movemask on x86-64
+#endif
+}
+
+#if FL2_HAVE_AVX2
+// Not always_inline: the template that calls it has no target of its own,
+// and it is inlined where that template is, into read_batch_avx2.
+template <> __attribute__((target("avx2"))) inline uint64_t newline_mask<32>(const char* p)
+{
+  const __m256i newline = _mm256_set1_epi8('\n');
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, newline)))} |
+         uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, newline)))}
+             << 32;
+}
+#endif
+
+// n for the line of len <= 9 characters at s, as parse_field gives it.
+[[gnu::always_inline]] static inline int32_t read_field(const char* s, size_t len)
+{
+  constexpr uint64_t ones = 0x0101010101010101u;
+  if (len < 2) [[unlikely]]
+    return 0;
+  const uint64_t x = load_le64(s + 2) ^ (ones * '0');
+  const size_t field_bits = 8 * (len - 2);
+  const uint64_t field = (uint64_t{1} << field_bits) - 1;
+  if ((((x + ones * 6) | x) & (ones * 0xf0) & field) != 0) [[unlikely]]
+    return parse_field(s, len);
+  uint64_t v = x << (56 - field_bits) << 8;
+  v = v * 10 + (v >> 8);
+  v = ((v & 0x000000ff000000ffu) * (100 + (1000000ull << 32)) +
+       ((v >> 16) & 0x000000ff000000ffu) * (1 + (10000ull << 32))) >>
+      32;
+  return static_cast<int32_t>(v);
+}
+
+#if FL2_HAVE_AVX2
+// Reads lines i, i + 1, ... of the batch at base, whose starts are
+// starts[i - 1 ..], four at a time while four are left, into ns; stops
+// before a group with a line of ten characters or more and returns the index
+// of its first line. Each field in a 64-bit lane, read with the AVX-512
+// reader's shifts and multiply-adds; the fetches of a group are started here,
+// when one of its n is past the table's first 64 KiB.
+__attribute__((target("avx2"))) static size_t
+read_fours_avx2(const char* base, const uint16_t* starts, size_t i, size_t count, int32_t* ns)
+{
+  const __m256i zeros = _mm256_set1_epi8('0');
+  const __m256i six = _mm256_set1_epi8(6);
+  const __m256i high = _mm256_set1_epi8(static_cast<char>(0xf0));
+  const __m256i ones = _mm256_set1_epi64x(-1);
+  const __m256i one = _mm256_set1_epi64x(1);
+  const __m256i two = _mm256_set1_epi64x(2);
+  const __m256i nine = _mm256_set1_epi64x(9);
+  const __m256i sixty_four = _mm256_set1_epi64x(64);
+  const __m256i ten_one = _mm256_set1_epi16(10 + (1 << 8));
+  const __m256i hundred_one = _mm256_set1_epi32(100 + (1 << 16));
+  const __m256i ten_thousand = _mm256_set1_epi64x(10000);
+  const __m256i low_halves = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  for (; i + 4 <= count; i += 4) {
+    const __m128i at = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(starts + i - 1));
+    const __m128i next = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(starts + i));
+    const __m256i len = _mm256_sub_epi64(_mm256_cvtepu16_epi64(_mm_sub_epi16(next, at)), one);
+    const auto field = [&](size_t k) {
+      return static_cast<long long>(load_le64(base + starts[i + k - 1] + 2));
+    };
+    const __m256i x =
+        _mm256_xor_si256(_mm256_set_epi64x(field(3), field(2), field(1), field(0)), zeros);
+    // 2 <= len <= 9; the other lanes read as if of 2, and again below.
+    const __m256i usual =
+        _mm256_andnot_si256(_mm256_cmpgt_epi64(len, nine), _mm256_cmpgt_epi64(len, one));
+    const __m256i field_bits =
+        _mm256_slli_epi64(_mm256_and_si256(_mm256_sub_epi64(len, two), usual), 3);
+    const __m256i in_field = _mm256_andnot_si256(_mm256_sllv_epi64(ones, field_bits), ones);
+    const __m256i digit_test = _mm256_and_si256(_mm256_or_si256(_mm256_add_epi8(x, six), x), high);
+    const __m256i other =
+        _mm256_or_si256(_mm256_and_si256(digit_test, in_field), _mm256_andnot_si256(usual, ones));
+    __m256i v = _mm256_sllv_epi64(x, _mm256_sub_epi64(sixty_four, field_bits));
+    v = _mm256_madd_epi16(_mm256_maddubs_epi16(v, ten_one), hundred_one);
+    v = _mm256_add_epi64(_mm256_mul_epu32(v, ten_thousand), _mm256_srli_epi64(v, 32));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ns + i),
+                     _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(v, low_halves)));
+    if (!_mm256_testz_si256(other, other)) [[unlikely]] {
+      // A byte of eight set in `usual_lanes` for each lane read here.
+      const auto usual_lanes = static_cast<uint32_t>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi64(other, _mm256_setzero_si256())));
+      for (size_t k = i; k < i + 4; ++k) {
+        const size_t l = starts[k] - starts[k - 1] - 1u;
+        if (l > 9)
+          return i;
+        if ((usual_lanes >> (8 * (k - i)) & 0xff) == 0)
+          ns[k] = parse_field(base + starts[k - 1], l);
+      }
+    }
+#if FL2_ANSWER_TABLE
+    if (_mm256_movemask_epi8(_mm256_cmpgt_epi64(v, _mm256_set1_epi64x(65535))) != 0)
+      for (size_t k = i; k < i + 4; ++k)
+        fetch_ahead(ns[k]);
+#endif
+  }
+  return i;
+}
+#endif
+
+#if defined(__SSE2__)
+// For a line of len = 2 to 9 characters: its field's bytes, and
+// ceil(2^31 / 10^(10 - len)), by which the field's digits read as eight, so
+// times 10^(10 - len), are divided exactly: the error, below
+// 10^8 / 2^31 < 1, never reaches the next integer.
+static constexpr auto field_masks = [] {
+  std::array<uint64_t, 10> a{};
+  for (size_t len = 2; len < 10; ++len)
+    a[len] = (uint64_t{1} << (8 * (len - 2))) - 1;
+  return a;
+}();
+static constexpr auto field_scales = [] {
+  std::array<uint32_t, 10> a{};
+  for (size_t len = 2; len < 10; ++len) {
+    uint64_t p = 1;
+    for (size_t e = len; e < 10; ++e)
+      p *= 10;
+    a[len] = static_cast<uint32_t>(((uint64_t{1} << 31) + p - 1) / p);
+  }
+  return a;
+}();
+
+// read_fours in SSE2, two lines to a vector: no shift by a count per lane,
+// so a field's digits are read in place, as if of eight digits, and divided
+// by the power of ten that says how many were missing. ORs into `seen` the n
+// it reads.
+static size_t read_pairs_sse2(const char* base, const uint16_t* starts, size_t i, size_t count,
+                              int32_t* ns, uint32_t& seen)
+{
+  const __m128i zeros = _mm_set1_epi8('0');
+  const __m128i six = _mm_set1_epi8(6);
+  const __m128i high = _mm_set1_epi8(static_cast<char>(0xf0));
+  const __m128i low_bytes = _mm_set1_epi16(0xff);
+  const __m128i ten = _mm_set1_epi16(10);
+  const __m128i hundred_one = _mm_set1_epi32(100 + (1 << 16));
+  const __m128i ten_thousand = _mm_set1_epi64x(10000);
+  // The fields of two lines of 2 to 9 characters at a and b, and their masks.
+  const auto fields = [&](size_t a, size_t b) {
+    return _mm_xor_si128(_mm_set_epi64x(static_cast<long long>(load_le64(base + b + 2)),
+                                        static_cast<long long>(load_le64(base + a + 2))),
+                         zeros);
+  };
+  const auto masks = [&](size_t len_a, size_t len_b) {
+    return _mm_set_epi64x(static_cast<long long>(field_masks[len_b]),
+                          static_cast<long long>(field_masks[len_a]));
+  };
+  const auto others = [&](__m128i x, __m128i field) {
+    return _mm_and_si128(_mm_and_si128(_mm_or_si128(_mm_add_epi8(x, six), x), high), field);
+  };
+  // n for two fields of digits alone, in the low halves of the 64-bit lanes.
+  const auto numbers = [&](__m128i x, __m128i field, size_t len_a, size_t len_b) {
+    const __m128i v = _mm_and_si128(x, field);
+    const __m128i pairs =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(v, low_bytes), ten), _mm_srli_epi16(v, 8));
+    const __m128i fours = _mm_madd_epi16(pairs, hundred_one);
+    const __m128i eights =
+        _mm_add_epi64(_mm_mul_epu32(fours, ten_thousand), _mm_srli_epi64(fours, 32));
+    return _mm_srli_epi64(
+        _mm_mul_epu32(eights, _mm_set_epi64x(field_scales[len_b], field_scales[len_a])), 31);
+  };
+  __m128i all = _mm_setzero_si128();
+  for (; i + 4 <= count; i += 4) {
+    size_t at[5];
+    size_t len[4];
+    for (size_t k = 0; k < 5; ++k)
+      at[k] = starts[i + k - 1];
+    for (size_t k = 0; k < 4; ++k)
+      len[k] = at[k + 1] - at[k] - 1;
+    if ((len[0] - 2 > 7) | (len[1] - 2 > 7) | (len[2] - 2 > 7) | (len[3] - 2 > 7)) [[unlikely]] {
+      for (size_t k = 0; k < 4; ++k)
+        if (len[k] > 9)
+          return i;
+      for (size_t k = 0; k < 4; ++k) {
+        ns[i + k] = read_field(base + at[k], len[k]);
+        seen |= static_cast<uint32_t>(ns[i + k]);
+      }
+      continue;
+    }
+    const __m128i x01 = fields(at[0], at[1]);
+    const __m128i x23 = fields(at[2], at[3]);
+    const __m128i f01 = masks(len[0], len[1]);
+    const __m128i f23 = masks(len[2], len[3]);
+    const __m128i other = _mm_or_si128(others(x01, f01), others(x23, f23));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(other, _mm_setzero_si128())) != 0xffff) [[unlikely]] {
+      for (size_t k = 0; k < 4; ++k) {
+        ns[i + k] = parse_field(base + at[k], len[k]);
+        seen |= static_cast<uint32_t>(ns[i + k]);
+      }
+      continue;
+    }
+    const __m128i n = _mm_castps_si128(_mm_shuffle_ps(
+        _mm_castsi128_ps(numbers(x01, f01, len[0], len[1])),
+        _mm_castsi128_ps(numbers(x23, f23, len[2], len[3])), _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ns + i), n);
+    all = _mm_or_si128(all, n);
+  }
+  all = _mm_or_si128(all, _mm_srli_si128(all, 8));
+  seen |= static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_or_si128(all, _mm_srli_si128(all, 4))));
+  return i;
+}
+#endif
+
+// read_batch_portable, with vectors of W bytes where they help.
+template <int W>
+[[gnu::always_inline]] static inline size_t
+read_batch_lanes(const char*& start, const char* chunks_end, int32_t* ns, bool& overlong)
+{
+  const char* const base = start;
+  uint16_t* const starts = batch_starts + 1;
+  starts[-1] = 0;
+  size_t count = 0;
+  const char* line = start;
+  for (const char* chunk = line; chunk < chunks_end && chunk - line < 10; chunk += 64) {
+    const uint64_t bits = newline_mask<W>(chunk);
+    reader_u16x8 at = reader_u16x8{} + static_cast<uint16_t>(chunk - base);
+    for (int k = 0; k < 64; k += 8) {
+      const auto byte = static_cast<uint8_t>(bits >> k);
+      reader_u16x8 in_byte;
+      memcpy(&in_byte, bit_positions[byte].data(), sizeof in_byte);
+      const reader_u16x8 next = in_byte + at;
+      memcpy(starts + count, &next, sizeof next);
+      count += bit_counts[byte];
+      at += 8;
+    }
+    if (bits != 0)
+      line = chunk + 64 - std::countl_zero(bits);
+  }
+  start = line;
+  size_t i = 0;
+  uint32_t seen = 0; // the n read here OR'ed, but those of AVX2's groups
+#if FL2_HAVE_AVX2
+  if constexpr (W == 32)
+    i = read_fours_avx2(base, starts, 0, count, ns);
+#endif
+#if defined(__SSE2__)
+  if constexpr (W == 16)
+    i = read_pairs_sse2(base, starts, 0, count, ns, seen);
+#endif
+  [[maybe_unused]] const size_t one_by_one = i;
+  for (; i < count; ++i) {
+    const size_t len = starts[i] - starts[i - 1] - 1;
+    if (len > 9) [[unlikely]] {
+      overlong = true;
+      start = base + starts[i - 1];
+      count = i;
+      break;
+    }
+    ns[i] = read_field(base + starts[i - 1], len);
+    seen |= static_cast<uint32_t>(ns[i]);
+  }
+#if FL2_ANSWER_TABLE
+  // Groups of eight (the AVX2 groups fetched their own): the n of a group
+  // OR'ed are past 65535 exactly when one of them is. A last, shorter group
+  // is fetched whatever its n. None of it for a batch of small n alone.
+  for (size_t g = W == 32 ? one_by_one : 0; seen >= 65536 && g < count; g += 8) {
+    const size_t group_end = std::min(g + 8, count);
+    uint32_t any = 65536;
+    if (group_end == g + 8) {
+      any = 0;
+      for (size_t k = 0; k < 8; ++k)
+        any |= static_cast<uint32_t>(ns[g + k]);
+    }
+    if (any >= 65536)
+      for (size_t k = g; k < group_end; ++k)
+        fetch_ahead(ns[k]);
+  }
+#endif
+  return count;
+}
+
+static size_t read_batch_vector(const char*& start, const char* chunks_end, int32_t* ns,
+                                bool& overlong)
+{
+  return read_batch_lanes<16>(start, chunks_end, ns, overlong);
+}
+
+#if FL2_HAVE_AVX2
+__attribute__((target("avx2"))) static size_t
+read_batch_avx2(const char*& start, const char* chunks_end, int32_t* ns, bool& overlong)
+{
+  return read_batch_lanes<32>(start, chunks_end, ns, overlong);
+}
+#endif
+#endif
+
 #if FL2_HAVE_AVX512
 // Where each line of a batch starts in in_buf, its length, and the position
 // of its newline; with room for the whole vectors written past the last.
@@ -1688,6 +2043,7 @@ static void choose_copies()
 #if FL2_HAVE_VECTOR
   count_direct = count_direct_vector;
   count_class = count_class_vector;
+  read_batch = read_batch_vector;
 #endif
   if (FL2_KERNEL == 4)
     return;
@@ -1707,6 +2063,7 @@ static void choose_copies()
   if (FL2_KERNEL == 2 || (FL2_KERNEL == 0 && __builtin_cpu_supports("avx2"))) {
     count_direct = count_direct_avx2;
     count_class = count_class_avx2;
+    read_batch = read_batch_avx2;
   }
 #endif
 }
