@@ -1579,12 +1579,13 @@ static size_t read_batch_portable(const char*& start, const char* chunks_end, in
 // is packed into a list, eight bits of the mask at a time from a table of
 // in-byte positions: all eight stored whatever the popcount, and the list's
 // end moved by it. Then the lines are read from the list by counted loops:
-// with AVX2 four fields at once, with SSE2 two (the multiplications each
-// has); elsewhere, and for the batch's last lines, one at a time by
-// parse_field's SWAR parse. The unusual fields (a sign, white space, any
-// other byte, a short line) still go to parse_field. The fetches of what
-// answer(n) will read are started only for groups with an n past the table's
-// first 64 KiB, which small n keep in the cache.
+// with AVX2 four fields at once, one to a 64-bit lane, with SSE2 four, two
+// to a vector (the multiplications each has); elsewhere, and for the
+// batch's last lines, one at a time by parse_field's SWAR parse. The unusual
+// fields (a sign, white space, any other byte, a short line) still go to
+// parse_field. The fetches of what answer(n) will read are started only for
+// groups with an n past the table's first 64 KiB, which small n keep in the
+// cache.
 
 typedef uint16_t reader_u16x8 __attribute__((vector_size(16)));
 
