@@ -14,12 +14,6 @@ set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
 
-# Without SSE, g++ passes the vector copy's 16-byte generic vectors in
-# memory and warns (-Wpsabi) that an SSE build would pass them otherwise;
-# they pass only between fl2's own static functions, whose calls g++ makes
-# alike on both sides, so no interface with other code changes.
-set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
-
 # The cross compiler's libraries are under /usr/i686-linux-gnu; Debian's
 # i386 packages (multiarch) put theirs under /usr/lib/i386-linux-gnu.
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
