@@ -645,9 +645,10 @@ count_direct_lanes(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int 
         U lowest = y[0];
         for (size_t b = 1; b < blocks; ++b)
           lowest = minimum(lowest, y[b]);
-        if (any_lane<W>(lowest <= bound)) [[unlikely]]
+        if (any_lane<W>(lowest <= bound)) [[unlikely]] {
           for (size_t b = 0; b < blocks; ++b)
             count += lanes_set<W>(y[b] <= bound);
+        }
       }
       for (; o <= end; o += span) {
         const U y = magnitude<W>(p) * load<W>(odd_inverses.data() + (o >> 1));
@@ -781,10 +782,11 @@ count_class_lanes(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count, 
             lowest = minimum(lowest, b[v]);
           pass = any_lane<W>(lowest <= top);
         }
-        if (pass) [[unlikely]]
+        if (pass) [[unlikely]] {
           for (size_t v = 0; v < group / W; ++v)
             count += class_hits<W>(b[v], d_low, width, ids, j,
                                    t_hi - (k + static_cast<int32_t>(v) * W) * t_step, t_step);
+        }
       }
     }
     for (; k < end; k += W, index += W)
