@@ -1643,7 +1643,7 @@ template <> [[gnu::always_inline]] inline uint64_t newline_mask<16>(const char* 
 #if FL2_HAVE_AVX2
 // Not always_inline: the template that calls it has no target of its own,
 // and it is inlined where that template is, into read_batch_avx2.
-template <> __attribute__((target("avx2"))) inline uint64_t newline_mask<32>(const char* p)
+template <> FL2_AVX2 inline uint64_t newline_mask<32>(const char* p)
 {
   const __m256i newline = _mm256_set1_epi8('\n');
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -1680,8 +1680,8 @@ template <> __attribute__((target("avx2"))) inline uint64_t newline_mask<32>(con
 // of its first line. Each field in a 64-bit lane, read with the AVX-512
 // reader's shifts and multiply-adds; the fetches of a group are started here,
 // when one of its n is past the table's first 64 KiB.
-__attribute__((target("avx2"))) static size_t
-read_fours_avx2(const char* base, const uint16_t* starts, size_t i, size_t count, int32_t* ns)
+FL2_AVX2 static size_t read_fours_avx2(const char* base, const uint16_t* starts, size_t i,
+                                       size_t count, int32_t* ns)
 {
   const __m256i zeros = _mm256_set1_epi8('0');
   const __m256i six = _mm256_set1_epi8(6);
@@ -1917,8 +1917,8 @@ static size_t read_batch_vector(const char*& start, const char* chunks_end, int3
 }
 
 #if FL2_HAVE_AVX2
-__attribute__((target("avx2"))) static size_t
-read_batch_avx2(const char*& start, const char* chunks_end, int32_t* ns, bool& overlong)
+FL2_AVX2 static size_t read_batch_avx2(const char*& start, const char* chunks_end, int32_t* ns,
+                                       bool& overlong)
 {
   return read_batch_lanes<32>(start, chunks_end, ns, overlong);
 }
