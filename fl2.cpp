@@ -364,7 +364,6 @@ static inline uint32_t reach_of(uint32_t n, int32_t t_first, int32_t t_last)
   return m == 0 ? n : std::min(n, 1u << std::countl_zero(m));
 }
 
-
 // ---------------------------------------------------------------------------
 // What the line reader shares with every target
 
@@ -488,7 +487,8 @@ template <int... k, class V> [[gnu::always_inline]] static inline V shuffle(V v)
   return __builtin_shufflevector(v, v, k...);
 #else
   typedef int32_t index __attribute__((vector_size(sizeof(V))));
-  return __builtin_shuffle(v, index{k...});
+  return __builtin_shuffle(v, v, index{k...}); // (with one vector, g++ 12 makes
+  // a 16-lane broadcast a chain of masked ones)
 #endif
 }
 
@@ -543,6 +543,8 @@ alignas(64) static constexpr auto odd_lanes = [] {
 //   any_le<T>(a, b), count_le<T>(a, b)
 //                                whether any lane, and how many, have a <= b,
 //                                unsigned (the count's lane tests)
+//   own_direct<T>, count_direct_own<T>
+//                                a target's own form of step 2, if it has one
 
 template <target T> static inline uint64_t newline_mask(const char* p)
 {
@@ -621,6 +623,11 @@ template <target T> static inline int32_t count_le(const u32v<T>& a, const u32v<
     count -= m[k];
   return count;
 }
+
+// A target's own form of step 2, where the vector loop does not suit it.
+template <target T> static constexpr bool own_direct = false;
+template <target T>
+static int32_t count_direct_own(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int s_end);
 #endif
 
 // ---------------------------------------------------------------------------
@@ -718,11 +725,94 @@ inline uint32_t parse_group<baseline>(const char* base, const uint16_t* starts, 
   const __m128i other = _mm_or_si128(others(x01, f01), others(x23, f23));
   if (_mm_movemask_epi8(_mm_cmpeq_epi8(other, _mm_setzero_si128())) != 0xffff) [[unlikely]]
     return 15;
-  const __m128i n =
-      _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(numbers(x01, f01, 0)),
-                                      _mm_castsi128_ps(numbers(x23, f23, 2)), _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m128i n = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(numbers(x01, f01, 0)),
+                                                    _mm_castsi128_ps(numbers(x23, f23, 2)),
+                                                    _MM_SHUFFLE(2, 0, 2, 0)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(ns), n);
   return 0;
+}
+
+// Step 2 in the form of three tables: one compare instead of |p|, a
+// multiplication of four lanes (which SSE2 lacks, and emulates in six
+// instructions) and an unsigned bound per octave (two more). With
+// y = p * o^-1 mod 2^32 read as signed, for odd o > 1 and -2^31 <= p < 2^31,
+//
+//   o | p  iff  -L <= y <= L,  L = floor(2^31 / o):
+//
+// if o | p then y = p/o; if |y| <= L then o*y lies in [-2^31, 2^31] and is
+// congruent to p, so it is p, or 2^31 when p = -2^31, which an odd o > 1
+// cannot make. As p(d) = n^2 + n*d less a multiple of 2^32, y = n^2 * o^-1 +
+// n*2^s (mod 2^32), with no p to keep up, and n^2 the same in every lane:
+// two 32x32 -> 64-bit multiplications give lanes 0 and 2 and lanes 1 and 3,
+// and one shuffle takes their low halves in the order 0, 2, 1, 3, in which
+// the tables hold each group of four. In unsigned arithmetic the test is
+// y + L + 2^31 <= 2L - 2^31 read as signed; the tables hold both terms (for
+// o = 1, which divides every p, 0 and 2^31 - 1).
+static constexpr uint32_t range_shift(size_t i) // L + 2^31 for o = 2i + 1
+{
+  return i == 0 ? 0 : 0x80000000u / static_cast<uint32_t>(2 * i + 1) + 0x80000000u;
+}
+static constexpr int32_t range_top(size_t i) // 2L - 2^31
+{
+  return i == 0 ? INT32_MAX
+                : static_cast<int32_t>(2 * (0x80000000u / static_cast<uint32_t>(2 * i + 1)) -
+                                       0x80000000u);
+}
+static constexpr size_t product_lane(size_t k)
+{
+  return k == 1 ? 2 : k == 2 ? 1 : k;
+}
+alignas(64) static constexpr auto direct_shifts = [] {
+  std::array<uint32_t, odd_inverse_count> a{};
+  for (size_t i = 0; i < odd_inverse_count; ++i)
+    a[i] = range_shift(i - i % 4 + product_lane(i % 4));
+  return a;
+}();
+alignas(64) static constexpr auto direct_tops = [] {
+  std::array<uint32_t, odd_inverse_count> a{};
+  for (size_t i = 0; i < odd_inverse_count; ++i)
+    a[i] = static_cast<uint32_t>(range_top(i - i % 4 + product_lane(i % 4)));
+  return a;
+}();
+
+template <> constexpr bool own_direct<baseline> = true;
+
+template <>
+inline int32_t count_direct_own<baseline>(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin,
+                                          int s_end)
+{
+  using U = u32v<baseline>;
+  using I = i32v<baseline>;
+  const __m128i n2 = _mm_set1_epi32(static_cast<int>(n * n));
+  int32_t count = 0;
+  const int s_max = std::countr_zero(n * n);
+  for (int s = s_begin; s < s_end && s <= s_max && (limit >> s) != 0; ++s) {
+    const uint32_t o_max = std::min(limit >> s, o_cap);
+    const U ns = splat<baseline>(n << s);
+    I misses = {}; // less one in a lane for each o that does not count
+    uint32_t o = 1;
+    for (; o + 30 <= o_max; o += 32) {
+#pragma GCC unroll 4
+      for (size_t v = 0; v < 4; ++v) {
+        const size_t i = (o >> 1) + 4 * v;
+        const auto inv = reinterpret_cast<__m128i>(load<baseline>(odd_inverses.data() + i));
+        const __m128i low = _mm_mul_epu32(inv, n2);
+        const __m128i high = _mm_mul_epu32(_mm_srli_epi64(inv, 32), n2);
+        const auto y = reinterpret_cast<U>(
+            _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), 0x88)));
+        const U z = y + ns + load<baseline>(direct_shifts.data() + i);
+        misses +=
+            reinterpret_cast<I>(z) > reinterpret_cast<I>(load<baseline>(direct_tops.data() + i));
+      }
+    }
+    count += static_cast<int32_t>((o - 1) / 2) + misses[0] + misses[1] + misses[2] + misses[3];
+    for (; o <= o_max; o += 2) {
+      const size_t i = o >> 1;
+      count +=
+          static_cast<int32_t>(n * n * odd_inverses[i] + (n << s) + range_shift(i)) <= range_top(i);
+    }
+  }
+  return count;
 }
 #endif
 
@@ -840,12 +930,11 @@ template <> FL2_AVX512 inline uint64_t newline_mask<avx512>(const char* p)
   return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8('\n'));
 }
 
-template <>
-FL2_AVX512 inline size_t line_starts<avx512>(uint64_t bits, uint16_t at, uint16_t* out)
+template <> FL2_AVX512 inline size_t line_starts<avx512>(uint64_t bits, uint16_t at, uint16_t* out)
 {
-  __m512i next = _mm512_add_epi32(
-      _mm512_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16),
-      _mm512_set1_epi32(at));
+  __m512i next =
+      _mm512_add_epi32(_mm512_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16),
+                       _mm512_set1_epi32(at));
   size_t count = 0;
   for (unsigned q = 0; q < 64; q += 16) {
     const auto m = static_cast<__mmask16>(bits >> q);
@@ -884,8 +973,8 @@ FL2_AVX512 inline uint32_t parse_group<avx512>(const char* base, const uint16_t*
   const __m512i ten_thousand = _mm512_set1_epi64(10000);
   const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts - 1));
   const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts));
-  const __m512i len = _mm512_sub_epi64(_mm512_cvtepu16_epi64(_mm_sub_epi16(next, at)),
-                                       _mm512_set1_epi64(1));
+  const __m512i len =
+      _mm512_sub_epi64(_mm512_cvtepu16_epi64(_mm_sub_epi16(next, at)), _mm512_set1_epi64(1));
   // Eight loads: cheaper here than a gather.
   const auto field = [&](size_t k) {
     return static_cast<long long>(load_le64(base + starts[k - 1] + 2));
@@ -938,6 +1027,8 @@ template <target T>
 [[gnu::always_inline]] static inline int32_t
 count_direct_lanes(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int s_end)
 {
+  if constexpr (own_direct<T>)
+    return count_direct_own<T>(n, limit, o_cap, s_begin, s_end);
   using U = u32v<T>;
   using I = i32v<T>;
   constexpr uint32_t span = 2 * width(T); // the o of a block: o, o + 2, ..., o + span - 2
@@ -1008,9 +1099,8 @@ template <target T> [[gnu::always_inline]] static inline u16v<T> class_term(uint
 // bits. Lane i has t = t_first - i * t_step. The conditions are joined by a
 // select (g++ 12 made an AND of 16-lane compares into scalar code).
 template <target T>
-[[gnu::always_inline]] static inline int32_t class_hits(u32v<T> shifted, uint32_t d_low,
-                                                        uint32_t width, int j, int32_t t_first,
-                                                        int32_t t_step)
+[[gnu::always_inline]] static inline int32_t
+class_hits(u32v<T> shifted, uint32_t d_low, uint32_t width, int j, int32_t t_first, int32_t t_step)
 {
   using U = u32v<T>;
   using I = i32v<T>;
@@ -1088,30 +1178,30 @@ count_class_lanes(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count, 
       }
     }
     for (; k < end; k += W, index += W)
-      count += class_hits<T>(class_shifted<T>(index, cv, ch), d_low, width_n, j,
-                             t_hi - k * t_step, t_step);
+      count += class_hits<T>(class_shifted<T>(index, cv, ch), d_low, width_n, j, t_hi - k * t_step,
+                             t_step);
   }
   if (k < t_count) {
     const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
     const U b = class_shifted<T>((u >> 1) & 32767, cv, class_term<T>(c, u));
-    count += class_hits<T>(ids < t_count - k ? b : none, d_low, width_n, j, t_hi - k * t_step,
-                           t_step);
+    count +=
+        class_hits<T>(ids < t_count - k ? b : none, d_low, width_n, j, t_hi - k * t_step, t_step);
   }
   return count;
 }
 
 // The count's entry points, one per target, and those in use, chosen once
 // by choose_target() at start-up (with the line reader's).
-#define FL2_COUNT_ENTRY_POINTS(T, ATTRIBUTES)                                                  \
-  ATTRIBUTES static int32_t count_direct_##T(uint32_t n, uint32_t limit, uint32_t o_cap,       \
-                                             int s_begin, int s_end)                           \
-  {                                                                                            \
-    return count_direct_lanes<T>(n, limit, o_cap, s_begin, s_end);                             \
-  }                                                                                            \
-  ATTRIBUTES static int32_t count_class_##T(uint32_t n, uint32_t c, int j, int32_t t_hi,       \
-                                            int32_t t_count, uint32_t d_low)                   \
-  {                                                                                            \
-    return count_class_lanes<T>(n, c, j, t_hi, t_count, d_low);                                \
+#define FL2_COUNT_ENTRY_POINTS(T, ATTRIBUTES)                                                      \
+  ATTRIBUTES static int32_t count_direct_##T(uint32_t n, uint32_t limit, uint32_t o_cap,           \
+                                             int s_begin, int s_end)                               \
+  {                                                                                                \
+    return count_direct_lanes<T>(n, limit, o_cap, s_begin, s_end);                                 \
+  }                                                                                                \
+  ATTRIBUTES static int32_t count_class_##T(uint32_t n, uint32_t c, int j, int32_t t_hi,           \
+                                            int32_t t_count, uint32_t d_low)                       \
+  {                                                                                                \
+    return count_class_lanes<T>(n, c, j, t_hi, t_count, d_low);                                    \
   }
 #if FL2_HAVE_VECTOR
 FL2_COUNT_ENTRY_POINTS(baseline, )
@@ -1347,7 +1437,6 @@ static int32_t escaped_counts[4096];
   return escaped_counts[slot];
 }
 #endif
-
 
 // ---------------------------------------------------------------------------
 // The line reader, written once for every target over its primitives.
@@ -1688,7 +1777,6 @@ static constexpr size_t out_reserve = batch_lines * 8;
 #endif
   return out + put_count(func(n), out);
 }
-
 
 int main()
 {
