@@ -567,15 +567,17 @@ template <target T> static inline uint64_t newline_mask(const char* p)
 // line.
 template <target T> static inline size_t line_starts(uint64_t bits, uint16_t at, uint16_t* out)
 {
+  typedef uint16_t u16x8 __attribute__((vector_size(16)));
+  u16x8 offset = u16x8{} + at;
   size_t count = 0;
   for (unsigned k = 0; k < 64; k += 8) {
     const auto byte = static_cast<uint8_t>(bits >> k);
-    uint16_t next[8];
-    memcpy(next, bit_positions[byte].data(), sizeof next);
-    for (uint16_t& e : next)
-      e = static_cast<uint16_t>(e + at + k);
-    memcpy(out + count, next, sizeof next);
+    u16x8 next;
+    memcpy(&next, bit_positions[byte].data(), sizeof next);
+    next += offset;
+    memcpy(out + count, &next, sizeof next);
     count += bit_counts[byte];
+    offset += 8;
   }
   return count;
 }
@@ -585,9 +587,12 @@ template <target T> static inline size_t line_starts(uint64_t bits, uint16_t at,
 // parse_group puts n in ns[k] for each line of 2 to 9 characters whose
 // number field is digits alone; every other line (a short or long one, a
 // sign, white space, any other byte) is left to the caller, which reads it
-// by parse_field or finds it too long. The plain form takes one line at a
-// time, eight bytes in a word.
+// by parse_field or finds it too long. Returns a bit for each line left,
+// and large_n if a line read has an n past 65535. The plain form takes one
+// line at a time, eight bytes in a word.
 template <target T> static constexpr size_t group_size = 1;
+// In parse_group's result: a line it read has an n past 65535.
+static constexpr uint32_t large_n = 1u << 16;
 
 template <target T>
 static inline uint32_t parse_group(const char* base, const uint16_t* starts, int32_t* ns)
@@ -600,7 +605,7 @@ static inline uint32_t parse_group(const char* base, const uint16_t* starts, int
   if ((non_digits(x) & ((uint64_t{1} << bits) - 1)) != 0)
     return 1;
   ns[0] = digits_value(x, bits);
-  return 0;
+  return ns[0] > 65535 ? large_n : 0;
 }
 
 #if FL2_HAVE_VECTOR
@@ -729,7 +734,8 @@ inline uint32_t parse_group<baseline>(const char* base, const uint16_t* starts, 
                                                     _mm_castsi128_ps(numbers(x23, f23, 2)),
                                                     _MM_SHUFFLE(2, 0, 2, 0)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(ns), n);
-  return 0;
+  return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(n, _mm_set1_epi32(65535)))) != 0 ? large_n
+                                                                                           : 0;
 }
 
 // Step 2 in the form of three tables: one compare instead of |p|, a
@@ -912,7 +918,10 @@ FL2_AVX2 inline uint32_t parse_group<avx2>(const char* base, const uint16_t* sta
   _mm_storeu_si128(reinterpret_cast<__m128i*>(ns),
                    _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(v, low_halves)));
   const __m256i read = _mm256_cmpeq_epi64(other, _mm256_setzero_si256());
-  return ~static_cast<uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(read))) & 15;
+  const int large =
+      _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(v, _mm256_set1_epi64x(65535))));
+  return (~static_cast<uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(read))) & 15) |
+         (large != 0 ? large_n : 0);
 }
 #endif
 
@@ -991,7 +1000,7 @@ FL2_AVX512 inline uint32_t parse_group<avx512>(const char* base, const uint16_t*
   v = _mm512_madd_epi16(_mm512_maddubs_epi16(v, ten_one), hundred_one);
   v = _mm512_add_epi64(_mm512_mul_epu32(v, ten_thousand), _mm512_srli_epi64(v, 32));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(ns), _mm512_cvtepi64_epi32(v));
-  return others;
+  return others | (_mm512_cmpgt_epu64_mask(v, _mm512_set1_epi64(65535)) != 0 ? large_n : 0);
 }
 #endif
 
@@ -1465,6 +1474,36 @@ static int32_t escaped_counts[4096];
 // group.
 static uint16_t batch_starts[1 + batch_lines + 16 + 8];
 
+// What parse_group left of each group of a batch.
+static uint32_t group_left[batch_lines];
+
+// Reads the lines of a batch that parse_group left, in order, by
+// parse_field, and fetches what their answers will read; stops at the first
+// line of ten characters or more, which sets `overlong` and `start` there.
+// Returns the number of lines before that line, or count.
+[[gnu::noinline]] static size_t read_left(const char* base, const uint16_t* starts, size_t group,
+                                          size_t count, int32_t* ns, const char*& start,
+                                          bool& overlong)
+{
+  for (size_t i = 0; i < count; i += group) {
+    uint32_t left = group_left[i / group];
+    if (count - i < group)
+      left &= (1u << (count - i)) - 1;
+    for (; left != 0; left &= left - 1) {
+      const size_t k = i + static_cast<unsigned>(std::countr_zero(left));
+      const size_t len = static_cast<size_t>(starts[k] - starts[k - 1]) - 1;
+      if (len > 9) {
+        overlong = true;
+        start = base + starts[k - 1];
+        return k;
+      }
+      ns[k] = parse_field(base + starts[k - 1], len);
+      fetch_ahead(ns[k]);
+    }
+  }
+  return count;
+}
+
 // Reads the lines that end in the 64-byte chunks from `start` up to
 // chunks_end, a batch: puts each line's n in ns (which has room for a group
 // past the last), starts the fetch of what answer(n) will read, and moves
@@ -1497,32 +1536,22 @@ template <target T>
   constexpr size_t group = group_size<T>;
   for (size_t k = count; k < count + group - 1; ++k)
     starts[k] = static_cast<uint16_t>(starts[k - 1] + 3);
+  uint32_t any_left = 0;
   for (size_t i = 0; i < count; i += group) {
-    uint32_t left = parse_group<T>(base, starts + i, ns + i);
-    if (count - i < group)
-      left &= (1u << (count - i)) - 1;
-    for (; left != 0; left &= left - 1) {
-      const size_t k = i + static_cast<unsigned>(std::countr_zero(left));
-      const size_t len = static_cast<size_t>(starts[k] - starts[k - 1]) - 1;
-      if (len > 9) [[unlikely]] {
-        overlong = true;
-        start = base + starts[k - 1];
-        return k;
-      }
-      ns[k] = parse_field(base + starts[k - 1], len);
-    }
+    const uint32_t read = parse_group<T>(base, starts + i, ns + i);
+    group_left[i / group] = read & (large_n - 1);
+    any_left |= read & (large_n - 1);
     // Only for a group with an n past the table's first 64 KiB, which lines
     // of small n keep in the cache: there a fetch costs as much as the rest
-    // of reading the line.
-    if (FL2_ANSWER_TABLE) {
-      uint32_t any = 0;
+    // of reading the line. (read_left fetches for the lines it reads.)
+    if (FL2_ANSWER_TABLE && (read & large_n) != 0)
       for (size_t k = i; k < i + group; ++k)
-        any |= static_cast<uint32_t>(ns[k]);
-      if (any > 65535)
-        for (size_t k = i; k < i + group; ++k)
-          fetch_ahead(ns[k]);
-    }
+        fetch_ahead(ns[k]);
   }
+  // The lines that parse_group left, in a pass of their own, so that the
+  // groups' loop calls nothing and keeps its constants in registers.
+  if (any_left != 0) [[unlikely]]
+    count = read_left(base, starts, group, count, ns, start, overlong);
   return count;
 }
 
