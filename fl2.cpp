@@ -131,6 +131,19 @@ enum target : int { portable, baseline, avx2, avx512 };
 //    The first block takes one bound per lane. The inverses o^-1 of the odd
 //    numbers below 2^16 (and a few more) are a constant table.
 //
+//    Or by ranges, with no |p| and no p to keep up: with y = p * o^-1 mod
+//    2^32 read as signed, for odd o > 1 and -2^31 <= p < 2^31,
+//
+//      o | p  iff  -L <= y <= L,  L = floor(2^31 / o):
+//
+//    if o | p then y = p/o; if |y| <= L then o*y lies in [-2^31, 2^31] and
+//    is congruent to p, so it is p, or 2^31 when p = -2^31, which an odd
+//    o > 1 cannot make. As p(d) = n^2 + n*d less a multiple of 2^32,
+//    y = n^2 * o^-1 + n*2^s (mod 2^32): one multiplication by the same n^2
+//    in every lane. In unsigned arithmetic the test is y + L + 2^31 <=
+//    2L - 2^31 read as signed, and two more tables hold its terms (for
+//    o = 1, which divides every p, 0 and 2^31 - 1).
+//
 // 3. Large d (D < d <= n): enumerate the quotient instead. d counts iff
 //    p(d) = d*t for an integer t, and then |t| = |p|/d <= 2^31/(D+1) = T.
 //    Conversely, for an integer t,
@@ -543,8 +556,10 @@ alignas(64) static constexpr auto odd_lanes = [] {
 //   any_le<T>(a, b), count_le<T>(a, b)
 //                                whether any lane, and how many, have a <= b,
 //                                unsigned (the count's lane tests)
-//   own_direct<T>, count_direct_own<T>
-//                                a target's own form of step 2, if it has one
+//   times_splat<T>(a, b), product_lane<T>(k)
+//                                a * b for b the same in every lane, and
+//                                which lane of a each lane of it comes from
+//   direct_by_range<T>           step 2 by ranges rather than by octaves
 
 template <target T> static inline uint64_t newline_mask(const char* p)
 {
@@ -629,10 +644,21 @@ template <target T> static inline int32_t count_le(const u32v<T>& a, const u32v<
   return count;
 }
 
-// A target's own form of step 2, where the vector loop does not suit it.
-template <target T> static constexpr bool own_direct = false;
-template <target T>
-static int32_t count_direct_own(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int s_end);
+// a * b, b the same in every lane, with lane k of the product that of lane
+// product_lane<T>(k) of a.
+template <target T> static constexpr size_t product_lane(size_t k)
+{
+  return k;
+}
+template <target T> [[gnu::always_inline]] static inline u32v<T> times_splat(u32v<T> a, u32v<T> b)
+{
+  return a * b;
+}
+
+// Step 2 by the range of o^-1 * p rather than by |p| and the octave's bound:
+// one multiplication by the same n^2 in every lane and two more table loads
+// (HACKING.md has what each form measures on each target).
+template <target T> static constexpr bool direct_by_range = false;
 #endif
 
 // ---------------------------------------------------------------------------
@@ -738,87 +764,26 @@ inline uint32_t parse_group<baseline>(const char* base, const uint16_t* starts, 
                                                                                            : 0;
 }
 
-// Step 2 in the form of three tables: one compare instead of |p|, a
-// multiplication of four lanes (which SSE2 lacks, and emulates in six
-// instructions) and an unsigned bound per octave (two more). With
-// y = p * o^-1 mod 2^32 read as signed, for odd o > 1 and -2^31 <= p < 2^31,
-//
-//   o | p  iff  -L <= y <= L,  L = floor(2^31 / o):
-//
-// if o | p then y = p/o; if |y| <= L then o*y lies in [-2^31, 2^31] and is
-// congruent to p, so it is p, or 2^31 when p = -2^31, which an odd o > 1
-// cannot make. As p(d) = n^2 + n*d less a multiple of 2^32, y = n^2 * o^-1 +
-// n*2^s (mod 2^32), with no p to keep up, and n^2 the same in every lane:
-// two 32x32 -> 64-bit multiplications give lanes 0 and 2 and lanes 1 and 3,
-// and one shuffle takes their low halves in the order 0, 2, 1, 3, in which
-// the tables hold each group of four. In unsigned arithmetic the test is
-// y + L + 2^31 <= 2L - 2^31 read as signed; the tables hold both terms (for
-// o = 1, which divides every p, 0 and 2^31 - 1).
-static constexpr uint32_t range_shift(size_t i) // L + 2^31 for o = 2i + 1
-{
-  return i == 0 ? 0 : 0x80000000u / static_cast<uint32_t>(2 * i + 1) + 0x80000000u;
-}
-static constexpr int32_t range_top(size_t i) // 2L - 2^31
-{
-  return i == 0 ? INT32_MAX
-                : static_cast<int32_t>(2 * (0x80000000u / static_cast<uint32_t>(2 * i + 1)) -
-                                       0x80000000u);
-}
-static constexpr size_t product_lane(size_t k)
+// SSE2 has no 32-bit multiplication of four lanes: two 32x32 -> 64-bit ones
+// give lanes 0 and 2 and lanes 1 and 3, and one shuffle takes their low
+// halves in the order 0, 2, 1, 3 (against three shuffles for 0, 1, 2, 3).
+template <> constexpr bool direct_by_range<baseline> = true;
+
+template <> constexpr size_t product_lane<baseline>(size_t k)
 {
   return k == 1 ? 2 : k == 2 ? 1 : k;
 }
-alignas(64) static constexpr auto direct_shifts = [] {
-  std::array<uint32_t, odd_inverse_count> a{};
-  for (size_t i = 0; i < odd_inverse_count; ++i)
-    a[i] = range_shift(i - i % 4 + product_lane(i % 4));
-  return a;
-}();
-alignas(64) static constexpr auto direct_tops = [] {
-  std::array<uint32_t, odd_inverse_count> a{};
-  for (size_t i = 0; i < odd_inverse_count; ++i)
-    a[i] = static_cast<uint32_t>(range_top(i - i % 4 + product_lane(i % 4)));
-  return a;
-}();
-
-template <> constexpr bool own_direct<baseline> = true;
 
 template <>
-inline int32_t count_direct_own<baseline>(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin,
-                                          int s_end)
+[[gnu::always_inline]] inline u32v<baseline> times_splat<baseline>(u32v<baseline> a,
+                                                                   u32v<baseline> b)
 {
-  using U = u32v<baseline>;
-  using I = i32v<baseline>;
-  const __m128i n2 = _mm_set1_epi32(static_cast<int>(n * n));
-  int32_t count = 0;
-  const int s_max = std::countr_zero(n * n);
-  for (int s = s_begin; s < s_end && s <= s_max && (limit >> s) != 0; ++s) {
-    const uint32_t o_max = std::min(limit >> s, o_cap);
-    const U ns = splat<baseline>(n << s);
-    I misses = {}; // less one in a lane for each o that does not count
-    uint32_t o = 1;
-    for (; o + 30 <= o_max; o += 32) {
-#pragma GCC unroll 4
-      for (size_t v = 0; v < 4; ++v) {
-        const size_t i = (o >> 1) + 4 * v;
-        const auto inv = reinterpret_cast<__m128i>(load<baseline>(odd_inverses.data() + i));
-        const __m128i low = _mm_mul_epu32(inv, n2);
-        const __m128i high = _mm_mul_epu32(_mm_srli_epi64(inv, 32), n2);
-        const auto y = reinterpret_cast<U>(
-            _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), 0x88)));
-        const U z = y + ns + load<baseline>(direct_shifts.data() + i);
-        misses +=
-            reinterpret_cast<I>(z) > reinterpret_cast<I>(load<baseline>(direct_tops.data() + i));
-      }
-    }
-    count += static_cast<int32_t>((o - 1) / 2) + misses[0] + misses[1] + misses[2] + misses[3];
-    for (; o <= o_max; o += 2) {
-      const size_t i = o >> 1;
-      count +=
-          static_cast<int32_t>(n * n * odd_inverses[i] + (n << s) + range_shift(i)) <= range_top(i);
-    }
-  }
-  return count;
+  const auto a64 = reinterpret_cast<__m128i>(a);
+  const auto b64 = reinterpret_cast<__m128i>(b);
+  const __m128i low = _mm_mul_epu32(a64, b64);
+  const __m128i high = _mm_mul_epu32(_mm_srli_epi64(a64, 32), b64);
+  return reinterpret_cast<u32v<baseline>>(
+      _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), 0x88)));
 }
 #endif
 
@@ -865,6 +830,8 @@ template <> FL2_AVX2 inline uint64_t newline_mask<avx2>(const char* p)
          uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, newline)))}
              << 32;
 }
+
+template <> constexpr bool direct_by_range<avx2> = true;
 
 template <> FL2_AVX2 inline bool any_le<avx2>(const u32v<avx2>& a, const u32v<avx2>& b)
 {
@@ -1025,6 +992,72 @@ template <class V> [[gnu::always_inline]] static inline V magnitude(V p)
   return minimum(p, 0u - p);
 }
 
+// The range test's two terms for o = 2i + 1, L + 2^31 and 2L - 2^31, and
+// the same in tables, each block of W in the lanes' product order.
+static constexpr uint32_t range_shift(size_t i)
+{
+  return i == 0 ? 0 : 0x80000000u / static_cast<uint32_t>(2 * i + 1) + 0x80000000u;
+}
+static constexpr int32_t range_top(size_t i)
+{
+  return i == 0 ? INT32_MAX
+                : static_cast<int32_t>(2 * (0x80000000u / static_cast<uint32_t>(2 * i + 1)) -
+                                       0x80000000u);
+}
+template <target T>
+alignas(64) static constexpr auto direct_shifts = [] {
+  constexpr size_t W = width(T);
+  std::array<uint32_t, odd_inverse_count> a{};
+  for (size_t i = 0; i < odd_inverse_count; ++i)
+    a[i] = range_shift(i - i % W + product_lane<T>(i % W));
+  return a;
+}();
+template <target T>
+alignas(64) static constexpr auto direct_tops = [] {
+  constexpr size_t W = width(T);
+  std::array<uint32_t, odd_inverse_count> a{};
+  for (size_t i = 0; i < odd_inverse_count; ++i)
+    a[i] = static_cast<uint32_t>(range_top(i - i % W + product_lane<T>(i % W)));
+  return a;
+}();
+
+// count_direct in W lanes by ranges: a block is the W odd o from o to
+// o + 2W - 2, each tested by the range of the header's step 2 with one
+// multiplication, two additions and one compare; the lanes count the o that
+// fail, and the last, part-filled block is tested one o at a time.
+template <target T>
+[[gnu::always_inline]] static inline int32_t
+count_direct_ranges(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int s_end)
+{
+  using U = u32v<T>;
+  using I = i32v<T>;
+  constexpr uint32_t span = 2 * width(T); // the o of a block: o, o + 2, ..., o + span - 2
+  const U n2 = splat<T>(n * n);
+  int32_t count = 0;
+  const int s_max = std::countr_zero(n * n); // 32 when n^2 == 0 (mod 2^32)
+  for (int s = s_begin; s < s_end && s <= s_max && (limit >> s) != 0; ++s) {
+    const uint32_t o_max = std::min(limit >> s, o_cap);
+    const U ns = splat<T>(n << s);
+    I misses = {}; // less one in a lane for each o that does not count
+    uint32_t o = 1;
+    for (; o + span - 2 <= o_max; o += span) {
+      const size_t i = o >> 1;
+      const U z = times_splat<T>(load<T>(odd_inverses.data() + i), n2) + ns +
+                  load<T>(direct_shifts<T>.data() + i);
+      misses += reinterpret_cast<I>(z) > reinterpret_cast<I>(load<T>(direct_tops<T>.data() + i));
+    }
+    count += static_cast<int32_t>((o - 1) / 2);
+    for (size_t k = 0; k < width(T); ++k)
+      count += misses[k];
+    for (; o <= o_max; o += 2) {
+      const size_t i = o >> 1;
+      count +=
+          static_cast<int32_t>(n * n * odd_inverses[i] + (n << s) + range_shift(i)) <= range_top(i);
+    }
+  }
+  return count;
+}
+
 // count_direct in W lanes: a block is the W odd o from o to o + 2W - 2,
 // lane i holding p(2^s * (o + 2i)), tested as o | |p| by the bound of the
 // octave. Every block past the first lies in one octave (its first o,
@@ -1036,8 +1069,8 @@ template <target T>
 [[gnu::always_inline]] static inline int32_t
 count_direct_lanes(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int s_end)
 {
-  if constexpr (own_direct<T>)
-    return count_direct_own<T>(n, limit, o_cap, s_begin, s_end);
+  if constexpr (direct_by_range<T>)
+    return count_direct_ranges<T>(n, limit, o_cap, s_begin, s_end);
   using U = u32v<T>;
   using I = i32v<T>;
   constexpr uint32_t span = 2 * width(T); // the o of a block: o, o + 2, ..., o + span - 2
