@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <ctime>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <random>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 
@@ -126,6 +128,78 @@ TEST(Process, InputFromRegularFile)
   EXPECT_EQ(r.out, "8\n5\n11\n");
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(r.exited0());
+}
+
+// Descriptors handed over in non-blocking mode: a read with nothing there yet
+// and a write to a full pipe fail with EAGAIN, which must mean "wait", not the
+// end of the input or a failed output.
+TEST(Process, NonBlockingInputIsWaitedFor)
+{
+  int p[2];
+  ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+  fcntl(p[0], F_SETFL, fcntl(p[0], F_GETFL) | O_NONBLOCK);
+  fcntl(p[1], F_SETFL, fcntl(p[1], F_GETFL) | O_NONBLOCK);
+  Child c = spawn({}, p[0]);
+  close(p[0]);
+  c.in = p[1];
+  std::string out;
+  put(c.in, "ab12\n");
+  ASSERT_TRUE(await(c.out, out, 2, answer_wait)) << "no answer; have \"" << escaped(out) << '"';
+  // The rest is written once fl2 sleeps, having found the pipe empty (or
+  // ends, having taken that for the end of the input).
+  const auto deadline = std::chrono::steady_clock::now() + answer_wait;
+  for (;;) {
+    std::ifstream stat("/proc/" + std::to_string(c.pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t paren = line.rfind(')');
+    if (paren == std::string::npos || line.compare(paren, 3, ") R") != 0 ||
+        std::chrono::steady_clock::now() > deadline)
+      break;
+    usleep(1000);
+  }
+  const Result r = finish(c, "ab6\nab24", answer_wait);
+  EXPECT_EQ(out + r.out, "8\n5\n11\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.exited0()) << "wait status " << r.status;
+}
+
+TEST(Process, NonBlockingOutputIsWaitedFor)
+{
+  std::string in;
+  std::string want;
+  for (int i = 0; i < 100000; ++i) {
+    in += "ab12\nab6\n";
+    want += "8\n5\n";
+  }
+  const int fd = file_with(in);
+  int p[2];
+  ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+  fcntl(p[1], F_SETFL, fcntl(p[1], F_GETFL) | O_NONBLOCK);
+  Child c = spawn({}, fd, p[1]);
+  close(fd);
+  close(p[1]);
+  fcntl(p[0], F_SETFL, fcntl(p[0], F_GETFL) | O_NONBLOCK);
+  // Nothing is read until the pipe takes no more (its pages are not always
+  // filled to the last byte), so that a write of fl2 finds it full; the
+  // answers, 400 KB, are more than it holds.
+  const int size = fcntl(p[0], F_GETPIPE_SZ);
+  ASSERT_GT(size, 0);
+  ASSERT_LT(static_cast<size_t>(size), want.size());
+  const auto deadline = std::chrono::steady_clock::now() + answer_wait;
+  int queued = 0;
+  for (int steady = 0; steady < 50 && std::chrono::steady_clock::now() < deadline;) {
+    const int had = queued;
+    ASSERT_EQ(ioctl(p[0], FIONREAD, &queued), 0);
+    steady = queued > size / 2 && queued == had ? steady + 1 : 0;
+    usleep(1000);
+  }
+  EXPECT_GT(queued, size / 2) << "the pipe did not fill";
+  c.out = p[0];
+  const Result r = finish(c, "", answer_wait);
+  EXPECT_TRUE(r.out == want) << "outputs differ; sizes " << r.out.size() << " and " << want.size();
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.exited0()) << "wait status " << r.status;
 }
 
 TEST(Process, BrokenPipeEndsTheProcessBySignal)
