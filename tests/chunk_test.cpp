@@ -144,6 +144,7 @@ public:
              const std::string& early_want = "")
   {
     ++runs_;
+    hung_ = hung_ || r.timed_out;
     const bool early_ok = early == nullptr || *early == early_want;
     if (r.out == p.want && r.err.empty() && r.exited0() && early_ok)
       return;
@@ -161,15 +162,20 @@ public:
     first_ = m.str();
   }
 
+  // After a run that hung, the rest would take a minute each.
+  bool hung() const { return hung_; }
+
   void report() const
   {
-    EXPECT_EQ(failed_, 0u) << failed_ << " of " << runs_ << " runs went wrong; the first:\n"
+    EXPECT_EQ(failed_, 0u) << failed_ << " of " << runs_ << " runs went wrong"
+                           << (hung_ ? ", the last of them hung" : "") << "; the first:\n"
                            << first_;
   }
 
 private:
   size_t runs_ = 0;
   size_t failed_ = 0;
+  bool hung_ = false;
   std::string first_;
 };
 
@@ -192,6 +198,8 @@ TEST(LineRules, EveryCaseAtEveryChunkOffsetFromAFile)
   Runs runs;
   for (const size_t offset : chunk_offsets())
     for (const auto& c : line_cases) {
+      if (runs.hung())
+        break;
       const Placed p = place(c, offset, 0);
       const int fd = file_with(p.in);
       const Child child = spawn({}, fd);
@@ -206,6 +214,8 @@ TEST(LineRules, EveryCaseAtEveryChunkOffsetFromAPipe)
   Runs runs;
   for (const size_t offset : chunk_offsets())
     for (const auto& c : line_cases) {
+      if (runs.hung())
+        break;
       const Placed p = place(c, offset, 0);
       runs.check(c, offset, "from a pipe", p, run(p.in));
     }
@@ -230,6 +240,20 @@ bool offer(int fd, const std::string& s)
   return true;
 }
 
+// Reads from fd into `have` until it holds `lines` answers: counted by their
+// newlines, so that a wrong answer of another length is not waited for.
+bool await_lines(int fd, std::string& have, size_t lines)
+{
+  const auto deadline = std::chrono::steady_clock::now() + answer_wait;
+  while (static_cast<size_t>(std::count(have.begin(), have.end(), '\n')) < lines) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !await(fd, have, have.size() + 1, left))
+      return false;
+  }
+  return true;
+}
+
 // The input written in two parts, cut at every byte of the case and at the
 // three bytes on either side of it; the second part is written once fl2 has
 // answered every whole line of the first, that is once it waits in a read
@@ -244,14 +268,20 @@ TEST(LineRules, EveryCaseAcrossAReadBoundary)
   for (const size_t offset : offsets)
     for (const auto& c : line_cases) {
       const Placed p = place(c, offset, 1);
-      for (size_t cut = p.at - 3; cut <= std::min(p.end + 3, p.in.size()); ++cut) {
+      for (size_t cut = p.at - 3; cut <= std::min(p.end + 3, p.in.size()) && !runs.hung(); ++cut) {
         const std::string first = p.in.substr(0, cut);
         const std::string early_want = read_lines(first.substr(0, first.rfind('\n') + 1)).out;
         const Child child = spawn({});
         offer(child.in, first);
         std::string early;
-        await(child.out, early, early_want.size(), answer_wait);
+        const auto asked = std::chrono::steady_clock::now();
+        const bool answered = await_lines(
+            child.out, early,
+            static_cast<size_t>(std::count(early_want.begin(), early_want.end(), '\n')));
+        const bool waited_out =
+            !answered && std::chrono::steady_clock::now() - asked >= answer_wait;
         Result r = finish(child, p.in.substr(cut), answer_wait);
+        r.timed_out = r.timed_out || waited_out;
         r.out.insert(0, early);
         runs.check(c, offset,
                    "from a pipe, written in two parts, the first of " + std::to_string(cut) +
