@@ -1,14 +1,17 @@
 // The line rules, the process faults and the interactivity of fl2, each
 // checked on the built binary: stdout bytes, stderr and the exit status.
 
+#include "line_cases.hpp"
 #include "run.hpp"
 
 #include <algorithm>
 #include <ctime>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <random>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 
@@ -17,12 +20,6 @@ using namespace std::string_literals;
 
 namespace {
 
-struct Case {
-  const char* what;
-  std::string in;
-  std::string out;
-};
-
 void expect_run(const Case& c, const Options& o = {})
 {
   const Result r = run(c.in, o);
@@ -30,59 +27,6 @@ void expect_run(const Case& c, const Options& o = {})
   EXPECT_EQ(r.err, "") << c.what;
   EXPECT_TRUE(r.exited0()) << c.what << "; wait status " << r.status;
 }
-
-const Case line_cases[] = {
-    {"the example", "ab12\n", "8\n"},
-    {"the prefix is not examined", "xy12\n", "8\n"},
-    {"digits in the prefix are skipped", "1234\n", "5\n"},
-    {"empty number field", "ab\n", "0\n"},
-    {"no digits", "abc\n", "0\n"},
-    {"negative n", "ab-5\n", "0\n"},
-    {"minus zero", "ab-0\n", "0\n"},
-    {"plus sign", "ab+6\n", "5\n"},
-    {"two signs", "ab+-6\n", "0\n"},
-    {"sign then space", "ab- 6\n", "0\n"},
-    {"leading spaces", "ab  6\n", "5\n"},
-    {"leading tab, vertical tab, form feed, CR", "ab\t\v\f\r6\n", "5\n"},
-    {"white space then sign", "ab -6\n", "0\n"},
-    {"text after the digits", "ab6x\n", "5\n"},
-    {"space inside the number", "ab1 2\n", "1\n"},
-    {"leading zeros", "ab0006\n", "5\n"},
-    {"CR before LF", "ab12\r\n", "8\n"},
-    {"CR counts toward the length", "ab1234567\r\nab6\n", ""},
-    {"lone CR is not a line end", "ab1\rab6\n", "1\n"},
-    {"NUL ends the digits", "ab1\0002\n"s, "1\n"},
-    {"NUL in the prefix", "\0\00012\n"s, "8\n"},
-    {"non-ASCII prefix",
-     "\xc3\xa9"
-     "12\n",
-     "8\n"},
-    {"non-ASCII after the digits", "ab12\xff\n", "8\n"},
-    {"non-ASCII before the digits",
-     "ab\xa0"
-     "12\n",
-     "0\n"},
-    {"nine characters", "ab0000012\n", "8\n"},
-    {"nine characters, largest n", "ab9999999\n", "12\n"},
-    {"nine characters, most negative n", "ab-999999\n", "0\n"},
-    {"nine characters at the end of the input", "ab0000012", "8\n"},
-    {"ten characters end the run", "ab00000012\nab6\n", ""},
-    {"ten characters at the end of the input", "ab00000012", ""},
-    {"earlier answers stay", "ab6\nab00000012\nab12\n", "5\n"},
-    {"ten white-space characters", "          \nab6\n", ""},
-    {"last line without newline", "ab12", "8\n"},
-    {"no input", "", ""},
-    {"one per line, in order", "ab12\nab6\nab24\n", "8\n5\n11\n"},
-    {"empty line", "ab12\n\nab6\n", "8\n0\n5\n"},
-    {"one character", "ab12\nx\n", "8\n0\n"},
-    {"one digit", "ab12\n7\n", "8\n0\n"},
-    {"lone CR", "ab12\n\r\n", "8\n0\n"},
-    {"short line first", "\nab6\n", "0\n5\n"},
-    {"short line does not reuse an old field", "ab99\nab\n9\nab12\n", "8\n0\n0\n8\n"},
-    {"longer line, then a shorter one", "ab1234567\nab6\n", "10\n5\n"},
-    {"CRLF mixed with LF", "ab6\r\nab12\nab24\r\n", "5\n8\n11\n"},
-    {"blank lines only", "\n\n\n", "0\n0\n0\n"},
-};
 
 TEST(LineRules, Table)
 {
@@ -184,6 +128,78 @@ TEST(Process, InputFromRegularFile)
   EXPECT_EQ(r.out, "8\n5\n11\n");
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(r.exited0());
+}
+
+// Descriptors handed over in non-blocking mode: a read with nothing there yet
+// and a write to a full pipe fail with EAGAIN, which must mean "wait", not the
+// end of the input or a failed output.
+TEST(Process, NonBlockingInputIsWaitedFor)
+{
+  int p[2];
+  ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+  fcntl(p[0], F_SETFL, fcntl(p[0], F_GETFL) | O_NONBLOCK);
+  fcntl(p[1], F_SETFL, fcntl(p[1], F_GETFL) | O_NONBLOCK);
+  Child c = spawn({}, p[0]);
+  close(p[0]);
+  c.in = p[1];
+  std::string out;
+  put(c.in, "ab12\n");
+  ASSERT_TRUE(await(c.out, out, 2, answer_wait)) << "no answer; have \"" << escaped(out) << '"';
+  // The rest is written once fl2 sleeps, having found the pipe empty (or
+  // ends, having taken that for the end of the input).
+  const auto deadline = std::chrono::steady_clock::now() + answer_wait;
+  for (;;) {
+    std::ifstream stat("/proc/" + std::to_string(c.pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t paren = line.rfind(')');
+    if (paren == std::string::npos || line.compare(paren, 3, ") R") != 0 ||
+        std::chrono::steady_clock::now() > deadline)
+      break;
+    usleep(1000);
+  }
+  const Result r = finish(c, "ab6\nab24", answer_wait);
+  EXPECT_EQ(out + r.out, "8\n5\n11\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.exited0()) << "wait status " << r.status;
+}
+
+TEST(Process, NonBlockingOutputIsWaitedFor)
+{
+  std::string in;
+  std::string want;
+  for (int i = 0; i < 100000; ++i) {
+    in += "ab12\nab6\n";
+    want += "8\n5\n";
+  }
+  const int fd = file_with(in);
+  int p[2];
+  ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+  fcntl(p[1], F_SETFL, fcntl(p[1], F_GETFL) | O_NONBLOCK);
+  Child c = spawn({}, fd, p[1]);
+  close(fd);
+  close(p[1]);
+  fcntl(p[0], F_SETFL, fcntl(p[0], F_GETFL) | O_NONBLOCK);
+  // Nothing is read until the pipe takes no more (its pages are not always
+  // filled to the last byte), so that a write of fl2 finds it full; the
+  // answers, 400 KB, are more than it holds.
+  const int size = fcntl(p[0], F_GETPIPE_SZ);
+  ASSERT_GT(size, 0);
+  ASSERT_LT(static_cast<size_t>(size), want.size());
+  const auto deadline = std::chrono::steady_clock::now() + answer_wait;
+  int queued = 0;
+  for (int steady = 0; steady < 50 && std::chrono::steady_clock::now() < deadline;) {
+    const int had = queued;
+    ASSERT_EQ(ioctl(p[0], FIONREAD, &queued), 0);
+    steady = queued > size / 2 && queued == had ? steady + 1 : 0;
+    usleep(1000);
+  }
+  EXPECT_GT(queued, size / 2) << "the pipe did not fill";
+  c.out = p[0];
+  const Result r = finish(c, "", answer_wait);
+  EXPECT_TRUE(r.out == want) << "outputs differ; sizes " << r.out.size() << " and " << want.size();
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.exited0()) << "wait status " << r.status;
 }
 
 TEST(Process, BrokenPipeEndsTheProcessBySignal)

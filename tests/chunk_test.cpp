@@ -1,0 +1,295 @@
+// The line rules where each CPU's line reader reads them. fl2 takes the
+// lines that end in whole 64-byte chunks of its input buffer in batches, with
+// the batch reader the CPU has, and only the last bytes of the buffer one line
+// at a time; a case of the line-rule table on its own is shorter than a chunk
+// and so reaches that tail alone. Here each case is put at every byte offset
+// of a chunk, with whole lines before it and at least two chunks of lines
+// after it, so that it lies inside whole chunks; read from a file, from a
+// pipe, and with a read's end at every byte in and around it.
+
+#include "line_cases.hpp"
+#include "oracle.hpp"
+#include "run.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace fl2test;
+
+namespace {
+
+int32_t cached_count(int32_t n)
+{
+  static std::map<int32_t, int32_t> seen;
+  const auto it = seen.find(n);
+  if (it != seen.end())
+    return it->second;
+  return seen[n] = candidate_count(n);
+}
+
+// The answers to `in` by the line rules as the standard library states them:
+// std::istream::getline(buf, 10), then strtol(buf + 2, 0, 10) for a line of
+// two characters or more and 0 for a shorter one. `ended` is set when a line
+// of ten characters or more ended the reading, not the end of the input.
+struct Reading {
+  std::string out;
+  bool ended = false;
+};
+
+Reading read_lines(const std::string& in)
+{
+  std::istringstream s(in);
+  Reading r;
+  char buf[10];
+  while (s.getline(buf, sizeof buf)) {
+    const auto len = s.gcount() - (s.eof() ? 0 : 1);
+    const long n = len < 2 ? 0 : std::strtol(buf + 2, nullptr, 10);
+    r.out += std::to_string(cached_count(static_cast<int32_t>(n))) + '\n';
+  }
+  r.ended = !s.eof();
+  return r;
+}
+
+// Where each process start costs about a tenth of a second (a sanitizer
+// build, or qemu-user), a few offsets stand for all: the chunk's first and
+// last bytes and the bytes on either side of its 8-, 16- and 32-byte
+// boundaries, and where a nine-character line ends at its last byte.
+#if defined(FL2_EMULATOR) || defined(FL2_SLOW_STARTS)
+constexpr bool slow_starts = true;
+#else
+constexpr bool slow_starts = false;
+#endif
+const std::vector<size_t> some_offsets{0, 1, 7, 8, 15, 31, 55, 56, 62, 63};
+
+std::vector<size_t> chunk_offsets()
+{
+  if (slow_starts)
+    return some_offsets;
+  std::vector<size_t> all;
+  for (size_t i = 0; i < 64; ++i)
+    all.push_back(i);
+  return all;
+}
+
+// Whole lines of exactly `bytes` bytes: first one of 0 to 4 bytes (nothing,
+// an empty line, two empty lines, a bare prefix, a one-digit field), then
+// lines of five bytes whose answers alternate, so that an answer lost or
+// repeated shows.
+std::string lines_of(size_t bytes)
+{
+  static const char* const heads[] = {"", "\n", "\n\n", "ab\n", "ab1\n"};
+  std::string s = heads[bytes % 5];
+  for (size_t i = 0; s.size() < bytes; ++i)
+    s += i % 2 == 0 ? "ab12\n" : "ab24\n";
+  return s;
+}
+
+// At least 128 bytes of lines: whatever its offset, a case shorter than a
+// chunk then ends at least two chunks before the input does.
+const std::string& trailer()
+{
+  static const std::string t = [] {
+    std::string s;
+    while (s.size() < 128)
+      s += "ab6\nab12\nab24\nab1\n";
+    return s;
+  }();
+  return t;
+}
+
+// A case of the table at `offset` bytes past the start of a chunk: `chunks`
+// whole chunks and `offset` bytes of lines before it, then the trailer,
+// unless a line of the case ends the run. A case whose input ends without a
+// newline is about the end of the input, which stays right after it; it gets
+// two more chunks of lines before it instead, so that they are read in a
+// batch up to it.
+struct Placed {
+  std::string in;
+  std::string want;
+  size_t at = 0;  // where the case starts
+  size_t end = 0; // where it ends
+};
+
+Placed place(const Case& c, size_t offset, size_t chunks)
+{
+  const bool at_the_end = !c.in.empty() && c.in.back() != '\n';
+  const std::string before = lines_of(64 * (chunks + (at_the_end ? 2 : 0)) + offset);
+  Placed p;
+  p.in = before + c.in;
+  p.at = before.size();
+  p.end = p.in.size();
+  p.want = read_lines(before).out + c.out;
+  if (!at_the_end && !read_lines(c.in).ended) {
+    p.in += trailer();
+    p.want += read_lines(trailer()).out;
+  }
+  return p;
+}
+
+// Runs of one test: counted, and the first that fails told in full.
+class Runs {
+public:
+  // One run of `c` at `offset` from `source`; `early` is what fl2 wrote
+  // before the last part of the input was written, where that applies.
+  void check(const Case& c, size_t offset, const std::string& source, const Placed& p,
+             const Result& r, const std::string* early = nullptr,
+             const std::string& early_want = "")
+  {
+    ++runs_;
+    hung_ = hung_ || r.timed_out;
+    const bool early_ok = early == nullptr || *early == early_want;
+    if (r.out == p.want && r.err.empty() && r.exited0() && early_ok)
+      return;
+    if (failed_++ != 0)
+      return;
+    std::ostringstream m;
+    m << "case \"" << c.what << "\" at chunk offset " << offset << ", " << source
+      << ":\n  input   \"" << escaped(p.in) << "\"\n  (the case is bytes " << p.at << " to "
+      << p.end << ")\n  fl2     \"" << escaped(r.out) << "\"\n  wanted  \"" << escaped(p.want)
+      << "\"\n  stderr  \"" << escaped(r.err) << "\", wait status " << r.status
+      << (r.timed_out ? " (timed out)" : "");
+    if (!early_ok)
+      m << "\n  before the rest of the input fl2 wrote \"" << escaped(*early) << "\", wanted \""
+        << escaped(early_want) << '"';
+    first_ = m.str();
+  }
+
+  // After a run that hung, the rest would take a minute each.
+  bool hung() const { return hung_; }
+
+  void report() const
+  {
+    EXPECT_EQ(failed_, 0u) << failed_ << " of " << runs_ << " runs went wrong"
+                           << (hung_ ? ", the last of them hung" : "") << "; the first:\n"
+                           << first_;
+  }
+
+private:
+  size_t runs_ = 0;
+  size_t failed_ = 0;
+  bool hung_ = false;
+  std::string first_;
+};
+
+// The table's outputs are those of the standard getline and strtol, which
+// the tests below take for the lines around each case.
+TEST(LineRules, TableIsTheStandardReading)
+{
+  for (const auto& c : line_cases)
+    EXPECT_EQ(escaped(read_lines(c.in).out), escaped(c.out)) << c.what;
+  for (const size_t offset : chunk_offsets())
+    for (const auto& c : line_cases) {
+      const Placed p = place(c, offset, 0);
+      ASSERT_EQ(escaped(read_lines(p.in).out), escaped(p.want))
+          << "case \"" << c.what << "\" at offset " << offset << " reads otherwise with its lines";
+    }
+}
+
+TEST(LineRules, EveryCaseAtEveryChunkOffsetFromAFile)
+{
+  Runs runs;
+  for (const size_t offset : chunk_offsets())
+    for (const auto& c : line_cases) {
+      if (runs.hung())
+        break;
+      const Placed p = place(c, offset, 0);
+      const int fd = file_with(p.in);
+      const Child child = spawn({}, fd);
+      close(fd);
+      runs.check(c, offset, "from a file", p, finish(child, "", answer_wait));
+    }
+  runs.report();
+}
+
+TEST(LineRules, EveryCaseAtEveryChunkOffsetFromAPipe)
+{
+  Runs runs;
+  for (const size_t offset : chunk_offsets())
+    for (const auto& c : line_cases) {
+      if (runs.hung())
+        break;
+      const Placed p = place(c, offset, 0);
+      runs.check(c, offset, "from a pipe", p, run(p.in));
+    }
+  runs.report();
+}
+
+// Writes what a pipe takes of s; false once fl2 has stopped reading.
+bool offer(int fd, const std::string& s)
+{
+  size_t sent = 0;
+  while (sent < s.size()) {
+    const ssize_t w = write(fd, s.data() + sent, s.size() - sent);
+    if (w > 0) {
+      sent += static_cast<size_t>(w);
+    } else if (errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, 1000);
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads from fd into `have` until it holds `lines` answers: counted by their
+// newlines, so that a wrong answer of another length is not waited for.
+bool await_lines(int fd, std::string& have, size_t lines)
+{
+  const auto deadline = std::chrono::steady_clock::now() + answer_wait;
+  while (static_cast<size_t>(std::count(have.begin(), have.end(), '\n')) < lines) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !await(fd, have, have.size() + 1, left))
+      return false;
+  }
+  return true;
+}
+
+// The input written in two parts, cut at every byte of the case and at the
+// three bytes on either side of it; the second part is written once fl2 has
+// answered every whole line of the first, that is once it waits in a read
+// for more (it writes out its answers before each read that may wait). The
+// case starts in the second chunk, so that there is always a whole line
+// before the cut whose answer says that the first part has been read.
+TEST(LineRules, EveryCaseAcrossAReadBoundary)
+{
+  // Each offset takes about 15 processes a case.
+  const std::vector<size_t> offsets = slow_starts ? std::vector<size_t>{0, 63} : some_offsets;
+  Runs runs;
+  for (const size_t offset : offsets)
+    for (const auto& c : line_cases) {
+      const Placed p = place(c, offset, 1);
+      for (size_t cut = p.at - 3; cut <= std::min(p.end + 3, p.in.size()) && !runs.hung(); ++cut) {
+        const std::string first = p.in.substr(0, cut);
+        const std::string early_want = read_lines(first.substr(0, first.rfind('\n') + 1)).out;
+        const Child child = spawn({});
+        offer(child.in, first);
+        std::string early;
+        const auto asked = std::chrono::steady_clock::now();
+        const bool answered = await_lines(
+            child.out, early,
+            static_cast<size_t>(std::count(early_want.begin(), early_want.end(), '\n')));
+        const bool waited_out =
+            !answered && std::chrono::steady_clock::now() - asked >= answer_wait;
+        Result r = finish(child, p.in.substr(cut), answer_wait);
+        r.timed_out = r.timed_out || waited_out;
+        r.out.insert(0, early);
+        runs.check(c, offset,
+                   "from a pipe, written in two parts, the first of " + std::to_string(cut) +
+                       " bytes",
+                   p, r, &early, early_want);
+      }
+    }
+  runs.report();
+}
+
+} // namespace
