@@ -442,6 +442,20 @@ template <int W, class T> [[gnu::always_inline]] static inline u32v<W> load(cons
   return v;
 }
 
+// Lane k of the result is lane I[k] of v: the one form of shuffle that
+// both compilers take, clang++ as __builtin_shufflevector and g++ as
+// __builtin_shuffle with a constant index vector, which g++ 11 has (it
+// gained __builtin_shufflevector only in 12). For integer vectors; neither
+// form here changes the lane count (half_of() below takes a half).
+template <int... I, class V> [[gnu::always_inline]] static inline V shuffle(V v)
+{
+#if defined(__clang__)
+  return __builtin_shufflevector(v, v, I...);
+#else
+  return __builtin_shuffle(v, V{I...});
+#endif
+}
+
 // x in every lane, as a shuffle of lane 0, which both compilers make one
 // broadcast (g++ 12 makes x + {} of 16 lanes inside a loop into a chain of
 // masked broadcasts).
@@ -449,9 +463,18 @@ template <int W> [[gnu::always_inline]] static inline u32v<W> splat(uint32_t x)
 {
   const u32v<W> v = {x};
   if constexpr (W == 8)
-    return __builtin_shufflevector(v, v, 0, 0, 0, 0, 0, 0, 0, 0);
+    return shuffle<0, 0, 0, 0, 0, 0, 0, 0>(v);
   else
-    return __builtin_shufflevector(v, v, 0, 0, 0, 0);
+    return shuffle<0, 0, 0, 0>(v);
+}
+
+// The low and the high half of an 8-lane vector, as 4-lane ones.
+template <class H, class V> [[gnu::always_inline]] static inline H half_of(V v, int which)
+{
+  static_assert(2 * sizeof(H) == sizeof(V));
+  H h;
+  memcpy(&h, reinterpret_cast<const char*>(&v) + which * sizeof h, sizeof h);
+  return h;
 }
 
 // True when any lane of the mask m is set. Wider masks are folded in halves
@@ -460,8 +483,7 @@ template <int W> [[gnu::always_inline]] static inline u32v<W> splat(uint32_t x)
 template <int W> [[gnu::always_inline]] static inline bool any_lane(i32v<W> m)
 {
   if constexpr (W == 8)
-    return any_lane<4>(__builtin_shufflevector(m, m, 0, 1, 2, 3) |
-                       __builtin_shufflevector(m, m, 4, 5, 6, 7));
+    return any_lane<4>(half_of<i32v<4>>(m, 0) | half_of<i32v<4>>(m, 1));
   else {
 #if defined(__SSE2__)
     return _mm_movemask_ps(reinterpret_cast<__m128>(m)) != 0;
@@ -477,8 +499,7 @@ template <int W> [[gnu::always_inline]] static inline bool any_lane(i32v<W> m)
 template <int W> [[gnu::always_inline]] static inline int32_t lanes_set(i32v<W> m)
 {
   if constexpr (W == 8)
-    return lanes_set<4>(__builtin_shufflevector(m, m, 0, 1, 2, 3) +
-                        __builtin_shufflevector(m, m, 4, 5, 6, 7));
+    return lanes_set<4>(half_of<i32v<4>>(m, 0) + half_of<i32v<4>>(m, 1));
   else
     return -(m[0] + m[1] + m[2] + m[3]);
 }
@@ -518,7 +539,7 @@ template <int W> [[gnu::always_inline]] static inline u32v<W> times(u32v<W> a, u
 template <int W> [[gnu::always_inline]] static inline u32v<W> in_product_order(u32v<W> v)
 {
   if constexpr (sse2_lanes<W>)
-    return __builtin_shufflevector(v, v, 0, 2, 1, 3);
+    return shuffle<0, 2, 1, 3>(v);
   return v;
 }
 
