@@ -183,9 +183,12 @@ int rss(const char* file, char** cmd)
   int status;
   if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
     return 2;
+  // ptrace takes these option and signal words in its pointer argument.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT));
   long hwm = -1;
   for (int signal = 0;;) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
     if (waitpid(pid, &status, 0) != pid || WIFEXITED(status) || WIFSIGNALED(status))
       break;
