@@ -7,19 +7,26 @@
 //                              commands and files in turn so that all see the
 //                              same conditions; prints one line per command
 //                              with each file's median wall time in ms
+//   driver least RUNS FILE... -- CMD... [-- CMD...]
+//                              the same, each file's least wall time in ms
 //   driver pingpong N CMD...   N round trips: write a line, wait for its
 //                              answer; prints the seconds taken
-//   driver rss FILE CMD...     runs CMD on FILE, prints its peak RSS in KiB
+//   driver rss FILE CMD...     runs CMD on FILE, prints its own peak RSS in
+//                              KiB: VmHWM of /proc/PID/status as it exits
+//                              (ru_maxrss would carry the RSS of the process
+//                              that execs it across the exec: this driver's)
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <spawn.h>
 #include <string>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,7 +85,7 @@ pid_t start(char** cmd, int in, int out)
   return pid;
 }
 
-int time_runs(long runs, char** args)
+int time_runs(long runs, char** args, bool least)
 {
   // FILE... -- CMD... [-- CMD...]
   std::vector<char*> names;
@@ -120,7 +127,7 @@ int time_runs(long runs, char** args)
     std::sort(v.begin(), v.end());
     const double median =
         v.size() % 2 != 0 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    printf("%.4f%c", median, (i + 1) % names.size() == 0 ? '\n' : ' ');
+    printf("%.4f%c", least ? v.front() : median, (i + 1) % names.size() == 0 ? '\n' : ' ');
   }
   return 0;
 }
@@ -162,11 +169,46 @@ int rss(const char* file, char** cmd)
   const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (in < 0 || out < 0)
     return 2;
-  const pid_t pid = start(cmd, in, out);
+  // The child stops at its exec and, once told to, at its exit, where its
+  // own high-water mark is read: that of the program's memory alone.
+  const pid_t pid = fork();
+  if (pid < 0)
+    return 2;
+  if (pid == 0) {
+    if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+      _exit(127);
+    execv(cmd[0], cmd);
+    _exit(127);
+  }
   int status;
-  rusage ru{};
-  wait4(pid, &status, 0, &ru);
-  printf("%ld\n", ru.ru_maxrss);
+  if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
+    return 2;
+  // ptrace takes these option and signal words in its pointer argument.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT));
+  long hwm = -1;
+  for (int signal = 0;;) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
+    if (waitpid(pid, &status, 0) != pid || WIFEXITED(status) || WIFSIGNALED(status))
+      break;
+    signal = 0;
+    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      char name[64];
+      (void)snprintf(name, sizeof name, "/proc/%d/status", static_cast<int>(pid));
+      if (FILE* f = fopen(name, "r")) {
+        char line[256];
+        while (fgets(line, sizeof line, f) != nullptr)
+          if (strncmp(line, "VmHWM:", 6) == 0)
+            hwm = strtol(line + 6, nullptr, 10);
+        (void)fclose(f);
+      }
+    } else if (WSTOPSIG(status) != SIGTRAP)
+      signal = WSTOPSIG(status);
+  }
+  if (hwm < 0)
+    return 2;
+  printf("%ld\n", hwm);
   return 0;
 }
 
@@ -176,13 +218,14 @@ int main(int argc, char** argv)
 {
   if ((argc == 3 || argc == 4) && !strcmp(argv[1], "gen"))
     return gen(argv[2], argc == 4 ? strtol(argv[3], nullptr, 10) : -1);
-  if (argc >= 6 && !strcmp(argv[1], "time"))
-    return time_runs(strtol(argv[2], nullptr, 10), argv + 3);
+  if (argc >= 6 && (!strcmp(argv[1], "time") || !strcmp(argv[1], "least")))
+    return time_runs(strtol(argv[2], nullptr, 10), argv + 3, argv[1][0] == 'l');
   if (argc >= 4 && !strcmp(argv[1], "pingpong"))
     return pingpong(strtol(argv[2], nullptr, 10), argv + 3);
   if (argc >= 4 && !strcmp(argv[1], "rss"))
     return rss(argv[2], argv + 3);
-  (void)fprintf(stderr, "usage: driver gen NAME [LINES] | time RUNS FILE... -- CMD... | pingpong N "
-                        "CMD... | rss FILE CMD...\n");
+  (void)fprintf(stderr,
+                "usage: driver gen NAME [LINES] | time|least RUNS FILE... -- CMD... | pingpong N "
+                "CMD... | rss FILE CMD...\n");
   return 2;
 }

@@ -12,8 +12,12 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
+# Another version of the cross compiler may be named on the command line,
+# -DCMAKE_CXX_COMPILER=aarch64-linux-gnu-g++-11 (tools/cross-check does).
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+if(NOT DEFINED CMAKE_CXX_COMPILER)
+  set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+endif()
 
 # The cross compiler's own libraries are under /usr/aarch64-linux-gnu; the
 # arm64 packages of Debian's multiarch (libgtest-dev:arm64) put theirs under

@@ -186,8 +186,11 @@ int main(int argc, char** argv)
   const char* out_name = argv[optind];
   char* const* command = argv + optind + 1; // null-terminated, as argv is
   std::string shown_command;
-  for (char* const* word = command; *word != nullptr; ++word)
-    shown_command += (word == command ? "" : " ") + std::string(*word);
+  for (char* const* word = command; *word != nullptr; ++word) {
+    if (word != command)
+      shown_command += ' ';
+    shown_command += *word;
+  }
   (void)signal(SIGPIPE, SIG_IGN);
   if (jobs <= 0)
     jobs = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
