@@ -549,7 +549,7 @@ alignas(64) static constexpr auto odd_lanes = [] {
 //   newline_mask<T>(p)           bit i set when p[i] is a newline, i < 64
 //   line_starts<T>(bits, at, o)  one past each set bit of bits, plus at, into
 //                                o[0..]; returns how many (and may write up
-//                                to 16 entries past them)
+//                                to 8 entries past them)
 //   group_size<T>, parse_group<T>(base, starts, ns)
 //                                reads the number fields of group_size lines
 //                                (below); returns a bit for each line it left
@@ -897,8 +897,7 @@ FL2_AVX2 inline uint32_t parse_group<avx2>(const char* base, const uint16_t* sta
 //
 // Not always_inline, as AVX2's. The lane tests take the compare's mask
 // register as it is (in generic vectors a mask becomes a vector of lanes,
-// which takes several instructions to test), and the line starts are packed
-// by compress instructions.
+// which takes several instructions to test).
 
 #if FL2_HAVE_AVX512
 template <> FL2_AVX512 inline uint64_t newline_mask<avx512>(const char* p)
@@ -906,21 +905,6 @@ template <> FL2_AVX512 inline uint64_t newline_mask<avx512>(const char* p)
   return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8('\n'));
 }
 
-template <> FL2_AVX512 inline size_t line_starts<avx512>(uint64_t bits, uint16_t at, uint16_t* out)
-{
-  __m512i next =
-      _mm512_add_epi32(_mm512_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16),
-                       _mm512_set1_epi32(at));
-  size_t count = 0;
-  for (unsigned q = 0; q < 64; q += 16) {
-    const auto m = static_cast<__mmask16>(bits >> q);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + count),
-                        _mm512_cvtepi32_epi16(_mm512_maskz_compress_epi32(m, next)));
-    count += static_cast<unsigned>(std::popcount(static_cast<unsigned>(m)));
-    next = _mm512_add_epi32(next, _mm512_set1_epi32(16));
-  }
-  return count;
-}
 
 template <> FL2_AVX512 inline bool any_le<avx512>(const u32v<avx512>& a, const u32v<avx512>& b)
 {
