@@ -69,14 +69,21 @@ constexpr bool slow_starts = false;
 #endif
 const std::vector<size_t> some_offsets{0, 1, 7, 8, 15, 31, 55, 56, 62, 63};
 
+// Elsewhere, the first 8 offsets and the last 11 (where a line of up to
+// ten characters and its newline straddle the chunk's end), and both sides
+// of every 8-byte boundary between: less than half the processes of all 64
+// offsets. FL2_TEST_EVERY_OFFSET=1 in the environment takes all 64.
 std::vector<size_t> chunk_offsets()
 {
   if (slow_starts)
     return some_offsets;
-  std::vector<size_t> all;
+  const char* const every = std::getenv("FL2_TEST_EVERY_OFFSET");
+  const bool all = every != nullptr && std::string(every) == "1";
+  std::vector<size_t> offsets;
   for (size_t i = 0; i < 64; ++i)
-    all.push_back(i);
-  return all;
+    if (all || i < 8 || i >= 53 || i % 8 == 0 || i % 8 == 7)
+      offsets.push_back(i);
+  return offsets;
 }
 
 // Whole lines of exactly `bytes` bytes: first one of 0 to 4 bytes (nothing,
