@@ -582,7 +582,9 @@ template <target T> static inline uint64_t newline_mask(const char* p)
 // line.
 template <target T> static inline size_t line_starts(uint64_t bits, uint16_t at, uint16_t* out)
 {
-  typedef uint16_t u16x8 __attribute__((vector_size(16)));
+  // Stored through a type of two-byte alignment, not by memcpy, which a
+  // fortified build checks at every call (the list's end is not known).
+  typedef uint16_t u16x8 __attribute__((vector_size(16), aligned(2)));
   u16x8 offset = u16x8{} + at;
   size_t count = 0;
   for (unsigned k = 0; k < 64; k += 8) {
@@ -590,7 +592,7 @@ template <target T> static inline size_t line_starts(uint64_t bits, uint16_t at,
     u16x8 next;
     memcpy(&next, bit_positions[byte].data(), sizeof next);
     next += offset;
-    memcpy(out + count, &next, sizeof next);
+    *reinterpret_cast<u16x8*>(out + count) = next;
     count += bit_counts[byte];
     offset += 8;
   }
@@ -713,9 +715,12 @@ template <> constexpr size_t group_size<baseline> = 4;
 template <>
 inline uint32_t parse_group<baseline>(const char* base, const uint16_t* starts, int32_t* ns)
 {
+  size_t at[5];
   size_t len[4];
+  for (size_t k = 0; k < 5; ++k)
+    at[k] = starts[k - 1];
   for (size_t k = 0; k < 4; ++k)
-    len[k] = static_cast<size_t>(starts[k] - starts[k - 1]) - 1;
+    len[k] = at[k + 1] - at[k] - 1;
   if ((len[0] - 2 > 7) | (len[1] - 2 > 7) | (len[2] - 2 > 7) | (len[3] - 2 > 7)) [[unlikely]]
     return 15;
   const __m128i zeros = _mm_set1_epi8('0');
@@ -726,10 +731,9 @@ inline uint32_t parse_group<baseline>(const char* base, const uint16_t* starts, 
   const __m128i hundred_one = _mm_set1_epi32(100 + (1 << 16));
   const __m128i ten_thousand = _mm_set1_epi64x(10000);
   const auto fields = [&](size_t a) {
-    return _mm_xor_si128(
-        _mm_set_epi64x(static_cast<long long>(load_le64(base + starts[a] + 2)),
-                       static_cast<long long>(load_le64(base + starts[a - 1] + 2))),
-        zeros);
+    return _mm_xor_si128(_mm_set_epi64x(static_cast<long long>(load_le64(base + at[a + 1] + 2)),
+                                        static_cast<long long>(load_le64(base + at[a] + 2))),
+                         zeros);
   };
   const auto masks = [&](size_t a) {
     return _mm_set_epi64x(static_cast<long long>(field_masks[len[a + 1]]),
@@ -904,7 +908,6 @@ template <> FL2_AVX512 inline uint64_t newline_mask<avx512>(const char* p)
 {
   return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8('\n'));
 }
-
 
 template <> FL2_AVX512 inline bool any_le<avx512>(const u32v<avx512>& a, const u32v<avx512>& b)
 {
