@@ -15,8 +15,8 @@
 #     branch, and the shadow stack marking;
 #   - in optimised builds, _FORTIFY_SOURCE=2, as Debian 12 gives it
 #     (FL2_FORTIFY_LEVEL): the C library's calls into buffers of known size
-#     are checked. Level 3 adds checked memcpy calls to the AVX2 and
-#     vector line readers (HACKING.md, "Packaging and hardening"); the
+#     are checked. Level 3 adds the padding's memset and the read to the
+#     checked calls (HACKING.md, "Packaging and hardening"); the
 #     answers are copied through a moving pointer, whose bound neither
 #     level can know. Left out when the compiler or the flags define
 #     _FORTIFY_SOURCE already, and under AddressSanitizer, which checks these
