@@ -33,8 +33,10 @@
 //   portable  plain C++, no vectors: the reference the others are tested
 //             against, and what a compiler without vector extensions builds;
 //   baseline  the architecture's baseline 128-bit vectors, which every CPU of
-//             it has: SSE2 on x86-64, NEON on arm64 (other architectures
-//             take the primitives' plain forms here);
+//             it has: SSE2 on x86-64, NEON on arm64 (where the compiler
+//             makes them of the generic vectors: the primitives of
+//             architectures other than x86-64 are the plain forms, a form
+//             of their own being kept only where it measures faster);
 //   avx2      x86-64 with AVX2, through a function attribute;
 //   avx512    x86-64 with AVX-512 F and BW, through a function attribute.
 //
@@ -82,9 +84,6 @@ enum target : int { portable, baseline, avx2, avx512 };
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
-#endif
-#if defined(__aarch64__) && defined(__ARM_NEON)
-#include <arm_neon.h>
 #endif
 // Every CPU with AVX2 or AVX-512 also counts bits in one instruction.
 #define FL2_AVX2 __attribute__((target("avx2,popcnt")))
@@ -788,32 +787,6 @@ template <>
   const __m128i high = _mm_mul_epu32(_mm_srli_epi64(a64, 32), b64);
   return reinterpret_cast<u32v<baseline>>(
       _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), 0x88)));
-}
-#endif
-
-// ---------------------------------------------------------------------------
-// baseline on arm64: NEON
-
-#if defined(__aarch64__) && defined(__ARM_NEON) && FL2_HAVE_VECTOR
-// No movemask: each byte's compare keeps its own bit of 1, 2, ..., 128, and
-// three rounds of pairwise adds sum each eight bytes into one.
-template <> inline uint64_t newline_mask<baseline>(const char* p)
-{
-  const uint8x16_t newline = vdupq_n_u8('\n');
-  const uint8x16_t bit = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-  const auto* const u = reinterpret_cast<const uint8_t*>(p);
-  const uint8x16_t q0 = vandq_u8(vceqq_u8(vld1q_u8(u), newline), bit);
-  const uint8x16_t q1 = vandq_u8(vceqq_u8(vld1q_u8(u + 16), newline), bit);
-  const uint8x16_t q2 = vandq_u8(vceqq_u8(vld1q_u8(u + 32), newline), bit);
-  const uint8x16_t q3 = vandq_u8(vceqq_u8(vld1q_u8(u + 48), newline), bit);
-  uint8x16_t s = vpaddq_u8(vpaddq_u8(q0, q1), vpaddq_u8(q2, q3));
-  s = vpaddq_u8(s, s);
-  return vgetq_lane_u64(vreinterpretq_u64_u8(s), 0);
-}
-
-template <> inline bool any_le<baseline>(const u32v<baseline>& a, const u32v<baseline>& b)
-{
-  return vmaxvq_u32(reinterpret_cast<uint32x4_t>(a <= b)) != 0;
 }
 #endif
 
