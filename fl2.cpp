@@ -828,39 +828,34 @@ template <> constexpr size_t group_size<avx2> = 4;
 template <>
 FL2_AVX2 inline uint32_t parse_group<avx2>(const char* base, const uint16_t* starts, int32_t* ns)
 {
-  const __m256i zeros = _mm256_set1_epi8('0');
   const __m256i six = _mm256_set1_epi8(6);
   const __m256i high = _mm256_set1_epi8(static_cast<char>(0xf0));
   const __m256i ones = _mm256_set1_epi64x(-1);
   const __m256i one = _mm256_set1_epi64x(1);
-  const __m256i two = _mm256_set1_epi64x(2);
-  const __m256i nine = _mm256_set1_epi64x(9);
-  const __m256i ten_one = _mm256_set1_epi16(10 + (1 << 8));
-  const __m256i hundred_one = _mm256_set1_epi32(100 + (1 << 16));
-  const __m256i ten_thousand = _mm256_set1_epi64x(10000);
-  const __m256i low_halves = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
   const __m128i at = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(starts - 1));
   const __m128i next = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(starts));
   const __m256i len = _mm256_sub_epi64(_mm256_cvtepu16_epi64(_mm_sub_epi16(next, at)), one);
   const auto field = [&](size_t k) {
     return static_cast<long long>(load_le64(base + starts[k - 1] + 2));
   };
-  const __m256i x =
-      _mm256_xor_si256(_mm256_set_epi64x(field(3), field(2), field(1), field(0)), zeros);
+  const __m256i x = _mm256_xor_si256(_mm256_set_epi64x(field(3), field(2), field(1), field(0)),
+                                     _mm256_set1_epi8('0'));
   // 2 <= len <= 9; the other lanes read as if of 2.
-  const __m256i usual =
-      _mm256_andnot_si256(_mm256_cmpgt_epi64(len, nine), _mm256_cmpgt_epi64(len, one));
+  const __m256i usual = _mm256_andnot_si256(_mm256_cmpgt_epi64(len, _mm256_set1_epi64x(9)),
+                                            _mm256_cmpgt_epi64(len, one));
   const __m256i field_bits =
-      _mm256_slli_epi64(_mm256_and_si256(_mm256_sub_epi64(len, two), usual), 3);
+      _mm256_slli_epi64(_mm256_and_si256(_mm256_sub_epi64(len, _mm256_set1_epi64x(2)), usual), 3);
   const __m256i in_field = _mm256_andnot_si256(_mm256_sllv_epi64(ones, field_bits), ones);
   const __m256i digit_test = _mm256_and_si256(_mm256_or_si256(_mm256_add_epi8(x, six), x), high);
   const __m256i other =
       _mm256_or_si256(_mm256_and_si256(digit_test, in_field), _mm256_andnot_si256(usual, ones));
   __m256i v = _mm256_sllv_epi64(x, _mm256_sub_epi64(_mm256_set1_epi64x(64), field_bits));
-  v = _mm256_madd_epi16(_mm256_maddubs_epi16(v, ten_one), hundred_one);
-  v = _mm256_add_epi64(_mm256_mul_epu32(v, ten_thousand), _mm256_srli_epi64(v, 32));
+  v = _mm256_madd_epi16(_mm256_maddubs_epi16(v, _mm256_set1_epi16(10 + (1 << 8))),
+                        _mm256_set1_epi32(100 + (1 << 16)));
+  v = _mm256_add_epi64(_mm256_mul_epu32(v, _mm256_set1_epi64x(10000)), _mm256_srli_epi64(v, 32));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(ns),
-                   _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(v, low_halves)));
+                   _mm256_castsi256_si128(
+                       _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6))));
   const __m256i read = _mm256_cmpeq_epi64(other, _mm256_setzero_si256());
   const int large =
       _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(v, _mm256_set1_epi64x(65535))));
@@ -902,11 +897,6 @@ FL2_AVX512 inline uint32_t parse_group<avx512>(const char* base, const uint16_t*
 {
   const __m512i ones = _mm512_set1_epi64(-1);
   const __m512i two = _mm512_set1_epi64(2);
-  const __m512i nine = _mm512_set1_epi64(9);
-  const __m512i zeros = _mm512_set1_epi8('0');
-  const __m512i ten_one = _mm512_set1_epi16(10 + (1 << 8));
-  const __m512i hundred_one = _mm512_set1_epi32(100 + (1 << 16));
-  const __m512i ten_thousand = _mm512_set1_epi64(10000);
   const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts - 1));
   const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts));
   const __m512i len =
@@ -917,15 +907,17 @@ FL2_AVX512 inline uint32_t parse_group<avx512>(const char* base, const uint16_t*
   };
   const __m512i x = _mm512_xor_si512(_mm512_set_epi64(field(7), field(6), field(5), field(4),
                                                       field(3), field(2), field(1), field(0)),
-                                     zeros);
+                                     _mm512_set1_epi8('0'));
   const __m512i digits = _mm512_movm_epi8(_mm512_cmple_epu8_mask(x, _mm512_set1_epi8(9)));
   const __m512i field_bits = _mm512_slli_epi64(_mm512_sub_epi64(len, two), 3);
   const __m512i in_field = _mm512_andnot_si512(_mm512_sllv_epi64(ones, field_bits), ones);
   const unsigned others = _mm512_test_epi64_mask(in_field, _mm512_andnot_si512(digits, ones)) |
-                          _mm512_cmplt_epu64_mask(len, two) | _mm512_cmpgt_epu64_mask(len, nine);
+                          _mm512_cmplt_epu64_mask(len, two) |
+                          _mm512_cmpgt_epu64_mask(len, _mm512_set1_epi64(9));
   __m512i v = _mm512_sllv_epi64(x, _mm512_sub_epi64(_mm512_set1_epi64(64), field_bits));
-  v = _mm512_madd_epi16(_mm512_maddubs_epi16(v, ten_one), hundred_one);
-  v = _mm512_add_epi64(_mm512_mul_epu32(v, ten_thousand), _mm512_srli_epi64(v, 32));
+  v = _mm512_madd_epi16(_mm512_maddubs_epi16(v, _mm512_set1_epi16(10 + (1 << 8))),
+                        _mm512_set1_epi32(100 + (1 << 16)));
+  v = _mm512_add_epi64(_mm512_mul_epu32(v, _mm512_set1_epi64(10000)), _mm512_srli_epi64(v, 32));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(ns), _mm512_cvtepi64_epi32(v));
   return others | (_mm512_cmpgt_epu64_mask(v, _mm512_set1_epi64(65535)) != 0 ? large_n : 0);
 }
