@@ -1186,6 +1186,7 @@ count_class_lanes(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count, 
 
 // The count's entry points, one per target, and those in use, chosen once
 // by choose_target() at start-up (with the line reader's).
+// NOLINTBEGIN(bugprone-macro-parentheses): ATTRIBUTES is an attribute list
 #define FL2_COUNT_ENTRY_POINTS(T, ATTRIBUTES)                                                      \
   ATTRIBUTES static int32_t count_direct_##T(uint32_t n, uint32_t limit, uint32_t o_cap,           \
                                              int s_begin, int s_end)                               \
@@ -1197,6 +1198,7 @@ count_class_lanes(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count, 
   {                                                                                                \
     return count_class_lanes<T>(n, c, j, t_hi, t_count, d_low);                                    \
   }
+// NOLINTEND(bugprone-macro-parentheses)
 #if FL2_HAVE_VECTOR
 FL2_COUNT_ENTRY_POINTS(baseline, )
 #endif
