@@ -7,10 +7,11 @@
 // ever written.
 //
 // The file, in order: the targets; the count's method and its tables; the
-// portable count loops, the plain reference; the primitives of each target,
-// a block each; the algorithms written once over those primitives (the
-// count's two vector loops and the batch line reader); func; the answer
-// table; input, output and main.
+// portable count loops, the plain reference; what the line reader shares
+// with every target; the generic vectors; the primitives in their plain
+// forms, then each target's own, a block each; the count's vector loops,
+// written once over those primitives, and the count's driver and func; the
+// answer table; the line reader, written once; input, output and main.
 
 #include <algorithm>
 #include <array>

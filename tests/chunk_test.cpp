@@ -229,24 +229,6 @@ TEST(LineRules, EveryCaseAtEveryChunkOffsetFromAPipe)
   runs.report();
 }
 
-// Writes what a pipe takes of s; false once fl2 has stopped reading.
-bool offer(int fd, const std::string& s)
-{
-  size_t sent = 0;
-  while (sent < s.size()) {
-    const ssize_t w = write(fd, s.data() + sent, s.size() - sent);
-    if (w > 0) {
-      sent += static_cast<size_t>(w);
-    } else if (errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, 1000);
-    } else if (errno != EINTR) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Reads from fd into `have` until it holds `lines` answers: counted by their
 // newlines, so that a wrong answer of another length is not waited for.
 bool await_lines(int fd, std::string& have, size_t lines)

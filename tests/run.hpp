@@ -298,7 +298,8 @@ inline bool await(int fd, std::string& have, size_t want, std::chrono::milliseco
   return true;
 }
 
-inline void put(int fd, const std::string& s)
+// Writes what a pipe takes of s; false once the reader has stopped reading.
+inline bool offer(int fd, const std::string& s)
 {
   size_t sent = 0;
   while (sent < s.size()) {
@@ -309,9 +310,15 @@ inline void put(int fd, const std::string& s)
       pollfd p{fd, POLLOUT, 0};
       poll(&p, 1, 1000);
     } else if (errno != EINTR) {
-      check(false, "write");
+      return false;
     }
   }
+  return true;
+}
+
+inline void put(int fd, const std::string& s)
+{
+  check(offer(fd, s), "write");
 }
 
 // An unlinked regular file holding `content`, open for reading at its start.
