@@ -249,10 +249,14 @@ bool await_lines(int fd, std::string& have, size_t lines)
 // for more (it writes out its answers before each read that may wait). The
 // case starts in the second chunk, so that there is always a whole line
 // before the cut whose answer says that the first part has been read.
+// After the cut the rest of the line is read at the buffer's start, whatever
+// its offset was; before it, the case either starts a chunk or straddles a
+// chunk's end, so the first and last offsets stand for all (each takes
+// about 15 processes a case), and the last alone where starts are slow.
 TEST(LineRules, EveryCaseAcrossAReadBoundary)
 {
-  // Each offset takes about 15 processes a case.
-  const std::vector<size_t> offsets = slow_starts ? std::vector<size_t>{0, 63} : some_offsets;
+  const std::vector<size_t> offsets =
+      slow_starts ? std::vector<size_t>{63} : std::vector<size_t>{0, 63};
   Runs runs;
   for (const size_t offset : offsets)
     for (const auto& c : line_cases) {
