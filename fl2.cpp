@@ -6,12 +6,10 @@
 // end of the input. The exit status is always 0 and nothing but counts is
 // ever written.
 //
-// The file, in order: the targets; the count's method and its tables; the
-// portable count loops, the plain reference; what the line reader shares
-// with every target; the generic vectors; the primitives in their plain
-// forms, then each target's own, a block each; the count's vector loops,
-// written once over those primitives, and the count's driver and func; the
-// answer table; the line reader, written once; input, output and main.
+// In order: the targets; the count's method and tables; the portable count,
+// the reference; the generic vectors; the primitives, plain, then a block
+// per target; the count's vector loops, written once, its driver and func;
+// the answer table; the line reader, written once; input, output and main.
 
 #include <algorithm>
 #include <array>
@@ -27,27 +25,20 @@
 // ---------------------------------------------------------------------------
 // Targets
 //
-// The code that depends on the instruction set is built for each target the
-// compiler can make, and the best the CPU has is chosen once at start-up.
-// The targets, in order of capability:
+// What depends on the instruction set is built for each target the compiler
+// can make, and the best the CPU has is chosen at start-up. In order:
 //
-//   portable  plain C++, no vectors: the reference the others are tested
-//             against, and what a compiler without vector extensions builds;
-//   baseline  the architecture's baseline 128-bit vectors, which every CPU of
-//             it has: SSE2 on x86-64, NEON on arm64 (where the compiler
-//             makes them of the generic vectors: the primitives of
-//             architectures other than x86-64 are the plain forms, a form
-//             of their own being kept only where it measures faster);
+//   portable  plain C++: the reference, and what a compiler without vector
+//             extensions builds;
+//   baseline  the architecture's 128-bit vectors: SSE2 on x86-64, NEON on
+//             arm64 (which has the plain forms of the primitives);
 //   avx2      x86-64 with AVX2, through a function attribute;
-//   avx512    x86-64 with AVX-512 F and BW, through a function attribute.
+//   avx512    x86-64 with AVX-512 F and BW, likewise.
 //
-// "Vector" means the compiler's generic vectors alone (vector_size), in
-// which the count's loops are written for every target but portable.
-// The build says which targets the compiler can make (FL2_HAVE_VECTOR for
-// baseline, FL2_HAVE_AVX2, FL2_HAVE_AVX512; assumed where the compiler is
-// g++ or clang++ and nothing says otherwise, and AVX2 and AVX-512 need
-// FL2_HAVE_VECTOR too), and FL2_KERNEL can pin one, 1 + its place in the
-// list, so that the tests check each on its own (0: the best the CPU has).
+// "Vector" means the compiler's generic vectors (vector_size) alone. The
+// build says which targets the compiler makes (FL2_HAVE_VECTOR for
+// baseline, FL2_HAVE_AVX2, FL2_HAVE_AVX512; assumed for g++ and clang++),
+// and FL2_KERNEL, 1 + a target's place, pins one for the tests (0: the best).
 enum target : int { portable, baseline, avx2, avx512 };
 
 #ifndef FL2_HAVE_VECTOR
@@ -123,15 +114,13 @@ enum target : int { portable, baseline, avx2, avx512 };
 //    while any other x gives x * o^-1 > M >= floor((2^32 - 1) / (2^(k+1) - 1))
 //    >= 2^(31-k), as (2^(k+1) - 1) * 2^(31-k) = 2^32 - 2^(31-k) <= 2^32 - 1.
 //
-//      o | x  iff  x * o^-1 mod 2^32 <= 2^(31-k),  k = floor(log2 o).
+//      o | x  iff  x * o^-1 mod 2^32 <= 2^(31-k),  k = floor(log2 o),
 //
-//    Within a pass the odd o go in blocks of 2W (W lanes, W = 4, 8 or 16);
-//    every block past the first lies inside one octave, since its first
-//    o = 2Wm + 1 has an octave [2^k, 2^(k+1)) whose end is a multiple of 2W.
-//    The first block takes one bound per lane. The inverses o^-1 of the odd
-//    numbers below 2^16 (and a few more) are a constant table.
+//    the portable loop's test. The inverses o^-1 of the odd numbers below
+//    2^16 are a constant table.
 //
-//    Or by ranges, with no |p| and no p to keep up: with y = p * o^-1 mod
+//    The vector loops test by ranges, with no |p| and no p to keep up, W
+//    lanes (W = 4, 8 or 16) taking W odd o at a time: with y = p * o^-1 mod
 //    2^32 read as signed, for odd o > 1 and -2^31 <= p < 2^31,
 //
 //      o | p  iff  -L <= y <= L,  L = floor(2^31 / o):
@@ -169,9 +158,7 @@ enum target : int { portable, baseline, avx2, avx512 };
 //    a full multiplication and a 16-bit one, with y^2 mod 2^16 from a second
 //    table. A block of W lanes (u = u1, u1 + 2, ..., u1 + 2W - 2) starts at
 //    a table index (u1 - 1)/2 mod 2^15 that is a multiple of W, so all its
-//    lanes share H and its loads are aligned: a load that straddles two
-//    cache lines costs as much as two, and the loads are what the loop
-//    waits for (a quarter more time per t when they straddled).
+//    lanes share H and its loads are aligned (the loop waits on them).
 //
 //    For j <= 7 the modulus 2^(32-j) >= 2^25 exceeds n, so d0 is the only
 //    candidate; these t are run through in classes of equal j, where u
@@ -255,9 +242,8 @@ static inline uint32_t table_inverse(uint32_t u)
 // ---------------------------------------------------------------------------
 // Step 1: n <= 32767.
 
-// The odd primes up to 181 = floor(sqrt(32767)), with q^-1 mod 2^32 and
-// floor((2^32 - 1) / q): q divides n iff n * q^-1 mod 2^32 is at most that,
-// and then the product is n / q (the identity of step 2).
+// The odd primes up to 181 = floor(sqrt(32767)) and floor((2^32 - 1) / q):
+// q | n iff n * q^-1 mod 2^32 is at most that, and then it is n / q.
 static constexpr uint32_t odd_primes[] = {3,   5,   7,   11,  13,  17,  19,  23,  29,  31,  37,
                                           41,  43,  47,  53,  59,  61,  67,  71,  73,  79,  83,
                                           89,  97,  101, 103, 107, 109, 113, 127, 131, 137, 139,
@@ -290,8 +276,7 @@ static uint32_t divisors_of_square_up_to(uint32_t n)
   return (tau + 1) / 2;
 }
 
-// The answers for n <= 32767 found so far (0: not yet; no answer is 0).
-// The largest is 473, for n = 27720.
+// The answers for n <= 32767 found so far (0: not yet). The largest is 473.
 static uint16_t small_counts[32768];
 
 // ---------------------------------------------------------------------------
@@ -300,13 +285,7 @@ static uint16_t small_counts[32768];
 // count_direct(n, limit, o_cap, s_begin, s_end): the number of d = 2^s * o
 // in [1, limit], s_begin <= s < s_end, o odd and o <= o_cap, that divide
 // wrap(n^2 + n*d); exact for o_cap <= 2^16, limit <= n < 2^31.
-// O(min(limit, o_cap) / 2W) vector steps of W lanes for each such s with 2^s | n^2:
-// one for odd n.
-
-// 2^(31 - floor(log2 o)) for the odd o of the first block, o = 2i + 1.
-alignas(64) static constexpr uint32_t first_bounds[16] = {
-    1u << 31, 1u << 30, 1u << 29, 1u << 29, 1u << 28, 1u << 28, 1u << 28, 1u << 28,
-    1u << 27, 1u << 27, 1u << 27, 1u << 27, 1u << 27, 1u << 27, 1u << 27, 1u << 27};
+// O(min(limit, o_cap) / 2W) steps of W lanes for each s with 2^s | n^2.
 
 static int32_t count_direct_portable(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin,
                                      int s_end)
@@ -338,15 +317,7 @@ static int32_t count_direct_portable(uint32_t n, uint32_t limit, uint32_t o_cap,
 // (d_low, n] with d*t = wrap(n^2 + n*d), summed over t = t_hi - k * 2^(j+1),
 // 0 <= k < t_count, where each n - t is 2^j times an odd number, 2^j | c,
 // c = -n^2 mod 2^32, j <= 7, 2^13 <= d_low < n < 2^24 and
-// |t| <= 2^31 / (d_low + 1); the vector loop needs t_count >= 16, the
-// portable loop any t_count >= 0. O(t_count / W) vector steps of W lanes.
-
-// True when d*t lies in [-2^31, 2^31).
-static inline bool product_fits(uint32_t d, int32_t t)
-{
-  const int64_t p = int64_t{static_cast<int32_t>(d)} * t;
-  return p >= INT32_MIN && p <= INT32_MAX;
-}
+// |t| <= 2^31 / (d_low + 1); t_count >= 16 (the portable loop: >= 0).
 
 static int32_t count_class_portable(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count,
                                     uint32_t d_low)
@@ -357,8 +328,8 @@ static int32_t count_class_portable(uint32_t n, uint32_t c, int j, int32_t t_hi,
   int32_t count = 0;
   for (int32_t k = 0; k < t_count; ++k) {
     const uint32_t shifted = c * table_inverse(u0 + 2 * static_cast<uint32_t>(k)); // d0 * 2^j
-    if (shifted - low <= span)
-      count += product_fits(shifted >> j, t_hi - k * (2 << j));
+    const int64_t p = int64_t{static_cast<int32_t>(shifted >> j)} * (t_hi - k * (2 << j));
+    count += shifted - low <= span && p >= INT32_MIN && p <= INT32_MAX; // d*t in range
   }
   return count;
 }
@@ -366,9 +337,7 @@ static int32_t count_class_portable(uint32_t n, uint32_t c, int j, int32_t t_hi,
 // A bound on d0 for the lanes of count_class whose t lie in
 // [t_last, t_first]: a lane counts only if d0 <= 2^31 / |t|, and |t| >= m
 // for them all, so d0 <= min(n, 2^31 / m) <= min(n, 2^clz(m)) for m >= 1.
-// The vector loops test d0 <= reach instead of d0 <= n, which lets through
-// one block in 37 for n near 10^7, at places no branch predictor can
-// foresee, and with this bound about one in a thousand.
+// Far fewer blocks pass it than d0 <= n (HACKING.md).
 static inline uint32_t reach_of(uint32_t n, int32_t t_first, int32_t t_last)
 {
   const uint32_t m = t_last > 0    ? static_cast<uint32_t>(t_last)
@@ -380,23 +349,21 @@ static inline uint32_t reach_of(uint32_t n, int32_t t_first, int32_t t_last)
 // ---------------------------------------------------------------------------
 // What the line reader shares with every target
 
-// Eight bytes from p, the first in the low byte whatever the byte order.
-static inline uint64_t load_le64(const char* p)
+// The bytes at p as a U, the first in the low byte whatever the byte order.
+template <class U = uint64_t> static inline U load_le(const void* p)
 {
-  uint64_t v;
-  memcpy(&v, p, 8);
+  U v;
+  memcpy(&v, p, sizeof v);
   if constexpr (std::endian::native == std::endian::big)
-    v = __builtin_bswap64(v);
+    v = static_cast<U>(sizeof v == 8 ? __builtin_bswap64(v) : __builtin_bswap32(v));
   return v;
 }
 
 static constexpr uint64_t byte_ones = 0x0101010101010101u;
 
-// For x = eight bytes ^ '0' (as load_le64 gives them): the high nibble of
-// each byte that is not a digit set, and of each above it perhaps. A byte is
-// a digit iff its x is at most 9, that is iff x and x + 6 both have a clear
-// high nibble; a carry out of a byte only disturbs the bytes above it, past
-// the first non-digit.
+// For x = eight bytes ^ '0': the high nibble of each byte that is not a
+// digit set (and perhaps of those above it, which a carry disturbs): a byte
+// is a digit iff x and x + 6 both have a clear high nibble.
 static inline uint64_t non_digits(uint64_t x)
 {
   return ((x + byte_ones * 6) | x) & (byte_ones * 0xf0);
@@ -416,17 +383,15 @@ static inline int32_t digits_value(uint64_t x, unsigned bits)
 }
 
 // n from a line of len <= 9 characters at s, followed by its newline, with
-// s[0..9] readable: the number field starts at the third character and is
-// read as strtol reads it in base 10. A field that starts with a digit is
-// read here; any other (white space, a sign, no digits) goes to strtol
-// itself, so that its rules hold to the letter. The field holds at most
-// seven characters and the newline ends them, so a non-digit is always
-// found. A line shorter than the prefix gives 0.
+// s[0..9] readable: the field from the third character, as strtol reads it
+// in base 10. A field that starts with a digit is read here (the newline
+// ends its digits); any other goes to strtol itself, so that its rules
+// hold to the letter. A line shorter than the prefix gives 0.
 static int32_t parse_field(const char* s, size_t len)
 {
   if (len < 2)
     return 0;
-  const uint64_t x = load_le64(s + 2) ^ (byte_ones * '0');
+  const uint64_t x = load_le(s + 2) ^ (byte_ones * '0');
   const auto digit_bits = static_cast<unsigned>(std::countr_zero(non_digits(x)) & 56);
   if (digit_bits != 0) [[likely]]
     return digits_value(x, digit_bits);
@@ -436,16 +401,13 @@ static int32_t parse_field(const char* s, size_t len)
   return static_cast<int32_t>(std::strtol(field + 2, nullptr, 10));
 }
 
-// Lines taken at once by the line loop: those ending in up to 32 chunks of
-// 64 bytes, at most 64 lines per chunk. The more lines a batch holds, the
-// longer each table entry has been on its way when its line is answered;
-// 2 KiB of input is about 200 large lines.
+// Lines taken at once: those ending in up to 32 chunks of 64 bytes. The
+// more a batch holds, the longer each table entry's fetch has had.
 static constexpr size_t batch_chunks = 32;
 static constexpr size_t batch_lines = batch_chunks * 64;
 
-// Entry b: one past each set bit of b, the lowest first, so where the next
-// line starts for a newline there (the entries past the popcount are never
-// read).
+// Entry b: one past each set bit of b, the lowest first: where the next
+// line starts for a newline there.
 alignas(64) static constexpr auto bit_positions = [] {
   std::array<std::array<uint16_t, 8>, 256> a{};
   for (size_t b = 0; b < 256; ++b) {
@@ -465,14 +427,11 @@ alignas(64) static constexpr auto bit_counts = [] {
 }();
 
 // ---------------------------------------------------------------------------
-// The generic vectors, for every target but portable: W 32-bit lanes, W = 4
-// for baseline, 8 for AVX2 and 16 for AVX-512. A typedef: an alias template
-// with vector_size silently makes a scalar type in g++ 12.
-//
-// The helpers pass vectors wider than the default target's by value; as
-// they are inlined into their target's entry points, no such call is made,
-// and the ABI that -Wpsabi warns about never comes into play. (To the end
-// of the file: g++ reports these at the end of the unit.)
+// The generic vectors: W 32-bit lanes, W = 4 for baseline, 8 for AVX2 and
+// 16 for AVX-512 (typedefs: an alias template with vector_size makes a
+// scalar in g++ 12). Helpers that take wide vectors by value are inlined
+// into their target's entry points, so -Wpsabi's ABI never comes into play
+// (silenced to the end of the file, where g++ reports it).
 #if FL2_HAVE_VECTOR
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -492,22 +451,21 @@ template <target T> using i32v = typename lanes<width(T)>::i;
 template <target T> using u16v = typename lanes<width(T)>::h;
 template <target T> using f32v = typename lanes<width(T)>::f;
 
-// Lanes of v picked by constant indices: clang++'s builtin, or g++'s, which
-// takes the indices as a vector (g++ has the other only from version 12).
+// Lanes of v picked by constant indices (g++ has clang++'s builtin only
+// from version 12; with one vector, g++ 12 makes a 16-lane broadcast a
+// chain of masked ones).
 template <int... k, class V> [[gnu::always_inline]] static inline V shuffle(V v)
 {
 #if defined(__clang__)
   return __builtin_shufflevector(v, v, k...);
 #else
   typedef int32_t index __attribute__((vector_size(sizeof(V))));
-  return __builtin_shuffle(v, v, index{k...}); // (with one vector, g++ 12 makes
-  // a 16-lane broadcast a chain of masked ones)
+  return __builtin_shuffle(v, v, index{k...});
 #endif
 }
 
-// x in every lane, as a shuffle of lane 0, which both compilers make one
-// broadcast (g++ 12 makes x + {} of 16 lanes inside a loop into a chain of
-// masked broadcasts).
+// x in every lane, as a shuffle of lane 0: one broadcast (g++ 12 makes
+// x + {} of 16 lanes in a loop a chain of masked ones).
 template <target T> [[gnu::always_inline]] static inline u32v<T> splat(uint32_t x)
 {
   const u32v<T> v = {x};
@@ -528,17 +486,11 @@ template <target T, class E> [[gnu::always_inline]] static inline u32v<T> load(c
   return v;
 }
 
-// 0, 1, 2, ... and 1, 3, 5, ...: lane numbers and the odd o of a block.
+// 0, 1, 2, ...: the lanes' numbers.
 alignas(64) static constexpr auto lane_index = [] {
   std::array<int32_t, 16> a{};
   for (size_t k = 0; k < 16; ++k)
     a[k] = static_cast<int32_t>(k);
-  return a;
-}();
-alignas(64) static constexpr auto odd_lanes = [] {
-  std::array<uint32_t, 16> a{};
-  for (size_t k = 0; k < 16; ++k)
-    a[k] = static_cast<uint32_t>(2 * k + 1);
   return a;
 }();
 
@@ -559,31 +511,27 @@ alignas(64) static constexpr auto odd_lanes = [] {
 //   times_splat<T>(a, b), product_lane<T>(k)
 //                                a * b for b the same in every lane, and
 //                                which lane of a each lane of it comes from
-//   direct_by_range<T>           step 2 by ranges rather than by octaves
 
 template <target T> static inline uint64_t newline_mask(const char* p)
 {
-  // In v = word ^ newlines a newline is a zero byte; ((v & 0x7f..7f) +
-  // 0x7f..7f) | v has the high bit of each byte set exactly when that byte is
-  // not zero (the sum stays within its byte), and a multiplication gathers
-  // the eight high bits of a word into its top byte, in order.
+  // In v = word ^ newlines a newline is a zero byte, the one whose high bit
+  // ((v & 0x7f..7f) + 0x7f..7f) | v leaves clear; a multiplication gathers
+  // the eight high bits into the top byte, in order.
   constexpr uint64_t low7 = byte_ones * 0x7f;
   uint64_t bits = 0;
   for (size_t w = 0; w < 8; ++w) {
-    const uint64_t v = load_le64(p + 8 * w) ^ (byte_ones * '\n');
+    const uint64_t v = load_le(p + 8 * w) ^ (byte_ones * '\n');
     const uint64_t zero = (~((((v & low7) + low7) | v)) & (byte_ones * 0x80)) >> 7;
     bits |= ((zero * 0x0102040810204080u) >> 56) << (8 * w);
   }
   return bits;
 }
 
-// Eight bits at a time from a table of in-byte positions: all eight entries
-// stored whatever the popcount, and the end moved by it, with no branch per
-// line.
+// Eight bits at a time from a table: all eight entries stored, and the end
+// moved by the popcount, with no branch per line.
 template <target T> static inline size_t line_starts(uint64_t bits, uint16_t at, uint16_t* out)
 {
-  // Stored through a type of two-byte alignment, not by memcpy, which a
-  // fortified build checks at every call (the list's end is not known).
+  // Not by memcpy, which a fortified build checks at every call.
   typedef uint16_t u16x8 __attribute__((vector_size(16), aligned(2)));
   u16x8 offset = u16x8{} + at;
   size_t count = 0;
@@ -599,14 +547,12 @@ template <target T> static inline size_t line_starts(uint64_t bits, uint16_t at,
   return count;
 }
 
-// A group: group_size<T> lines, line k starting at base + starts[k - 1] and
-// starts[k] - starts[k - 1] - 1 characters long (its newline left out).
-// parse_group puts n in ns[k] for each line of 2 to 9 characters whose
-// number field is digits alone; every other line (a short or long one, a
-// sign, white space, any other byte) is left to the caller, which reads it
-// by parse_field or finds it too long. Returns a bit for each line left,
-// and large_n if a line read has an n past 65535. The plain form takes one
-// line at a time, eight bytes in a word.
+// A group: group_size<T> lines, line k starting at base + starts[k - 1],
+// starts[k] - starts[k - 1] - 1 characters long. parse_group puts n in
+// ns[k] for each line of 2 to 9 characters whose field is digits alone, and
+// leaves every other line to the caller (parse_field, or too long). Returns
+// a bit for each line left, and large_n if an n read is past 65535. The
+// plain form takes one line, eight bytes in a word.
 template <target T> static constexpr size_t group_size = 1;
 // In parse_group's result: a line it read has an n past 65535.
 static constexpr uint32_t large_n = 1u << 16;
@@ -617,7 +563,7 @@ static inline uint32_t parse_group(const char* base, const uint16_t* starts, int
   const size_t len = static_cast<size_t>(starts[0] - starts[-1]) - 1;
   if (len - 2 > 7)
     return 1;
-  const uint64_t x = load_le64(base + starts[-1] + 2) ^ (byte_ones * '0');
+  const uint64_t x = load_le(base + starts[-1] + 2) ^ (byte_ones * '0');
   const auto bits = static_cast<unsigned>(8 * (len - 2));
   if ((non_digits(x) & ((uint64_t{1} << bits) - 1)) != 0)
     return 1;
@@ -626,17 +572,6 @@ static inline uint32_t parse_group(const char* base, const uint16_t* starts, int
 }
 
 #if FL2_HAVE_VECTOR
-template <target T> static inline bool any_le(const u32v<T>& a, const u32v<T>& b)
-{
-  const auto m = a <= b;
-  uint64_t words[sizeof m / 8];
-  memcpy(words, &m, sizeof m);
-  uint64_t any = 0;
-  for (const uint64_t w : words)
-    any |= w;
-  return any != 0;
-}
-
 template <target T> static inline int32_t count_le(const u32v<T>& a, const u32v<T>& b)
 {
   const i32v<T> m = a <= b;
@@ -644,6 +579,10 @@ template <target T> static inline int32_t count_le(const u32v<T>& a, const u32v<
   for (int k = 0; k < width(T); ++k)
     count -= m[k];
   return count;
+}
+template <target T> static inline bool any_le(const u32v<T>& a, const u32v<T>& b)
+{
+  return count_le<T>(a, b) != 0;
 }
 
 // a * b, b the same in every lane, with lane k of the product that of lane
@@ -656,11 +595,6 @@ template <target T> [[gnu::always_inline]] static inline u32v<T> times_splat(u32
 {
   return a * b;
 }
-
-// Step 2 by the range of o^-1 * p rather than by |p| and the octave's bound:
-// one multiplication by the same n^2 in every lane and two more table loads
-// (HACKING.md has what each form measures on each target).
-template <target T> static constexpr bool direct_by_range = false;
 #endif
 
 // ---------------------------------------------------------------------------
@@ -686,9 +620,8 @@ template <> inline bool any_le<baseline>(const u32v<baseline>& a, const u32v<bas
 }
 
 // For a line of len = 2 to 9 characters: its field's bytes, and
-// ceil(2^31 / 10^(10 - len)), by which the field's digits read as eight, so
-// times 10^(10 - len), are divided exactly: the error, below
-// 10^8 / 2^31 < 1, never reaches the next integer.
+// ceil(2^31 / 10^(10 - len)), which divides the digits read as eight, so
+// times 10^(10 - len), exactly: the error, below 10^8 / 2^31, is under 1.
 static constexpr auto field_masks = [] {
   std::array<uint64_t, 10> a{};
   for (size_t len = 2; len < 10; ++len)
@@ -706,10 +639,9 @@ static constexpr auto field_scales = [] {
   return a;
 }();
 
-// Four lines, two to a vector. SSE2 has no shift by a count per lane, so a
-// field's digits are read in place, as if of eight digits, and divided by
-// the power of ten that says how many were missing. A group with any other
-// line is left whole to the caller.
+// Four lines, two to a vector. SSE2 has no shift by a count per lane, so
+// the digits are read in place as eight and divided by the power of ten of
+// those missing. A group with any other line is left whole to the caller.
 template <> constexpr size_t group_size<baseline> = 4;
 
 template <>
@@ -731,8 +663,8 @@ inline uint32_t parse_group<baseline>(const char* base, const uint16_t* starts, 
   const __m128i hundred_one = _mm_set1_epi32(100 + (1 << 16));
   const __m128i ten_thousand = _mm_set1_epi64x(10000);
   const auto fields = [&](size_t a) {
-    return _mm_xor_si128(_mm_set_epi64x(static_cast<long long>(load_le64(base + at[a + 1] + 2)),
-                                        static_cast<long long>(load_le64(base + at[a] + 2))),
+    return _mm_xor_si128(_mm_set_epi64x(static_cast<long long>(load_le(base + at[a + 1] + 2)),
+                                        static_cast<long long>(load_le(base + at[a] + 2))),
                          zeros);
   };
   const auto masks = [&](size_t a) {
@@ -771,8 +703,6 @@ inline uint32_t parse_group<baseline>(const char* base, const uint16_t* starts, 
 // SSE2 has no 32-bit multiplication of four lanes: two 32x32 -> 64-bit ones
 // give lanes 0 and 2 and lanes 1 and 3, and one shuffle takes their low
 // halves in the order 0, 2, 1, 3 (against three shuffles for 0, 1, 2, 3).
-template <> constexpr bool direct_by_range<baseline> = true;
-
 template <> constexpr size_t product_lane<baseline>(size_t k)
 {
   return k == 1 ? 2 : k == 2 ? 1 : k;
@@ -792,11 +722,8 @@ template <>
 #endif
 
 // ---------------------------------------------------------------------------
-// AVX2
-//
-// Not always_inline: the algorithms that call these have no target of their
-// own, and they are inlined where the algorithms are, into the AVX2 entry
-// points.
+// AVX2 (not always_inline: the algorithms have no target of their own, and
+// these are inlined with them into the AVX2 entry points)
 
 #if FL2_HAVE_AVX2
 template <> FL2_AVX2 inline uint64_t newline_mask<avx2>(const char* p)
@@ -808,8 +735,6 @@ template <> FL2_AVX2 inline uint64_t newline_mask<avx2>(const char* p)
          uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, newline)))}
              << 32;
 }
-
-template <> constexpr bool direct_by_range<avx2> = true;
 
 template <> FL2_AVX2 inline bool any_le<avx2>(const u32v<avx2>& a, const u32v<avx2>& b)
 {
@@ -837,7 +762,7 @@ FL2_AVX2 inline uint32_t parse_group<avx2>(const char* base, const uint16_t* sta
   const __m128i next = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(starts));
   const __m256i len = _mm256_sub_epi64(_mm256_cvtepu16_epi64(_mm_sub_epi16(next, at)), one);
   const auto field = [&](size_t k) {
-    return static_cast<long long>(load_le64(base + starts[k - 1] + 2));
+    return static_cast<long long>(load_le(base + starts[k - 1] + 2));
   };
   const __m256i x = _mm256_xor_si256(_mm256_set_epi64x(field(3), field(2), field(1), field(0)),
                                      _mm256_set1_epi8('0'));
@@ -866,11 +791,8 @@ FL2_AVX2 inline uint32_t parse_group<avx2>(const char* base, const uint16_t* sta
 #endif
 
 // ---------------------------------------------------------------------------
-// AVX-512
-//
-// Not always_inline, as AVX2's. The lane tests take the compare's mask
-// register as it is (in generic vectors a mask becomes a vector of lanes,
-// which takes several instructions to test).
+// AVX-512 (as AVX2's). The lane tests take the compare's mask register as
+// it is, not as a vector of lanes, which takes several instructions to test.
 
 #if FL2_HAVE_AVX512
 template <> FL2_AVX512 inline uint64_t newline_mask<avx512>(const char* p)
@@ -904,7 +826,7 @@ FL2_AVX512 inline uint32_t parse_group<avx512>(const char* base, const uint16_t*
       _mm512_sub_epi64(_mm512_cvtepu16_epi64(_mm_sub_epi16(next, at)), _mm512_set1_epi64(1));
   // Eight loads: cheaper here than a gather.
   const auto field = [&](size_t k) {
-    return static_cast<long long>(load_le64(base + starts[k - 1] + 2));
+    return static_cast<long long>(load_le(base + starts[k - 1] + 2));
   };
   const __m512i x = _mm512_xor_si512(_mm512_set_epi64(field(7), field(6), field(5), field(4),
                                                       field(3), field(2), field(1), field(0)),
@@ -925,24 +847,15 @@ FL2_AVX512 inline uint32_t parse_group<avx512>(const char* base, const uint16_t*
 #endif
 
 // ---------------------------------------------------------------------------
-// The count's vector loops, written once for every target but portable, in
-// generic vectors of W = width(T) lanes and the lane tests above. Each is
-// always inlined into its target's entry point (below), so that it is
-// compiled for that target (a helper that stayed a call would pass its
-// vectors in registers the caller may not have, which clang++ refuses).
+// The count's vector loops, written once in generic vectors of W = width(T)
+// lanes over the primitives above, and always inlined into their target's
+// entry points (a call would pass vectors in registers the caller may not
+// have, which clang++ refuses).
 
 // The smaller of a and b, lane by lane, unsigned.
 template <class V> [[gnu::always_inline]] static inline V minimum(V a, V b)
 {
   return a < b ? a : b;
-}
-
-// |p| for p read as signed, 2^31 for -2^31: the smaller of p and -p read
-// unsigned, two instructions where the instruction sets have an absolute
-// value that only a signed negation, which may overflow, would call up.
-template <class V> [[gnu::always_inline]] static inline V magnitude(V p)
-{
-  return minimum(p, 0u - p);
 }
 
 // The range test's two terms for o = 2i + 1, L + 2^31 and 2L - 2^31, and
@@ -957,30 +870,24 @@ static constexpr int32_t range_top(size_t i)
                 : static_cast<int32_t>(2 * (0x80000000u / static_cast<uint32_t>(2 * i + 1)) -
                                        0x80000000u);
 }
-template <target T>
-alignas(64) static constexpr auto direct_shifts = [] {
-  constexpr size_t W = width(T);
+template <target T, class F> static constexpr auto in_product_order(F f)
+{
   std::array<uint32_t, odd_inverse_count> a{};
   for (size_t i = 0; i < odd_inverse_count; ++i)
-    a[i] = range_shift(i - i % W + product_lane<T>(i % W));
+    a[i] = static_cast<uint32_t>(f(i - i % width(T) + product_lane<T>(i % width(T))));
   return a;
-}();
+}
 template <target T>
-alignas(64) static constexpr auto direct_tops = [] {
-  constexpr size_t W = width(T);
-  std::array<uint32_t, odd_inverse_count> a{};
-  for (size_t i = 0; i < odd_inverse_count; ++i)
-    a[i] = static_cast<uint32_t>(range_top(i - i % W + product_lane<T>(i % W)));
-  return a;
-}();
+alignas(64) static constexpr auto direct_shifts = in_product_order<T>(range_shift);
+template <target T> alignas(64) static constexpr auto direct_tops = in_product_order<T>(range_top);
 
-// count_direct in W lanes by ranges: a block is the W odd o from o to
-// o + 2W - 2, each tested by the range of the header's step 2 with one
-// multiplication, two additions and one compare; the lanes count the o that
-// fail, and the last, part-filled block is tested one o at a time.
+// count_direct in W lanes: a block is the W odd o from o to o + 2W - 2,
+// each tested by the range of the header's step 2 with one multiplication,
+// two additions and one compare; the lanes count the o that fail, and the
+// last, part-filled block is tested one o at a time.
 template <target T>
 [[gnu::always_inline]] static inline int32_t
-count_direct_ranges(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int s_end)
+count_direct_lanes(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int s_end)
 {
   using U = u32v<T>;
   using I = i32v<T>;
@@ -1006,66 +913,6 @@ count_direct_ranges(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int
       const size_t i = o >> 1;
       count +=
           static_cast<int32_t>(n * n * odd_inverses[i] + (n << s) + range_shift(i)) <= range_top(i);
-    }
-  }
-  return count;
-}
-
-// count_direct in W lanes: a block is the W odd o from o to o + 2W - 2,
-// lane i holding p(2^s * (o + 2i)), tested as o | |p| by the bound of the
-// octave. Every block past the first lies in one octave (its first o,
-// 2Wm + 1, has an octave whose end is a multiple of 2W), and the first
-// block's bounds are first_bounds. Past the first few octaves a divisor is
-// rare, so a pair of blocks is tested at once by the lower of their
-// products, and counted lane by lane only when that passes.
-template <target T>
-[[gnu::always_inline]] static inline int32_t
-count_direct_lanes(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int s_end)
-{
-  if constexpr (direct_by_range<T>)
-    return count_direct_ranges<T>(n, limit, o_cap, s_begin, s_end);
-  using U = u32v<T>;
-  using I = i32v<T>;
-  constexpr uint32_t span = 2 * width(T); // the o of a block: o, o + 2, ..., o + span - 2
-  const U odd = load<T>(odd_lanes.data());
-  const I ids = reinterpret_cast<I>(load<T>(lane_index.data()));
-  int32_t count = 0;
-  const int s_max = std::countr_zero(n * n); // 32 when n^2 == 0 (mod 2^32)
-  for (int s = s_begin; s < s_end && s <= s_max && (limit >> s) != 0; ++s) {
-    const uint32_t o_max = std::min(limit >> s, o_cap);
-    const U step = splat<T>((n << s) * span);
-    U p = splat<T>(n * n) + splat<T>(n << s) * odd;
-    U bound = load<T>(first_bounds);
-    uint32_t o = 1;
-    // Whole blocks first, an octave at a time (the first block alone), then
-    // the last, part-filled one.
-    while (o + span - 2 <= o_max) {
-      const uint32_t octave_end = o == 1 ? 1 : (2u << (31 - std::countl_zero(o))) - (span - 1);
-      if (o > 1)
-        bound = splat<T>(1u << std::countl_zero(o));
-      const uint32_t end = std::min(o_max - (span - 2), octave_end);
-      for (; o + span <= end; o += 2 * span) {
-        const U y0 = magnitude(p) * load<T>(odd_inverses.data() + (o >> 1));
-        p += step;
-        const U y1 = magnitude(p) * load<T>(odd_inverses.data() + (o >> 1) + width(T));
-        p += step;
-        if (any_le<T>(minimum(y0, y1), bound)) [[unlikely]] {
-          count += count_le<T>(y0, bound) + count_le<T>(y1, bound);
-        }
-      }
-      if (o <= end) {
-        count += count_le<T>(magnitude(p) * load<T>(odd_inverses.data() + (o >> 1)), bound);
-        p += step;
-        o += span;
-      }
-    }
-    if (o <= o_max) {
-      if (o > 1)
-        bound = splat<T>(1u << std::countl_zero(o));
-      const U y = magnitude(p) * load<T>(odd_inverses.data() + (o >> 1));
-      // Lanes past o_max made to fail.
-      const auto valid = static_cast<int32_t>((o_max - o) / 2 + 1);
-      count += count_le<T>(ids < valid ? y : ~U{}, bound);
     }
   }
   return count;
@@ -1185,31 +1032,7 @@ count_class_lanes(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count, 
   return count;
 }
 
-// The count's entry points, one per target, and those in use, chosen once
-// by choose_target() at start-up (with the line reader's).
-// NOLINTBEGIN(bugprone-macro-parentheses): ATTRIBUTES is an attribute list
-#define FL2_COUNT_ENTRY_POINTS(T, ATTRIBUTES)                                                      \
-  ATTRIBUTES static int32_t count_direct_##T(uint32_t n, uint32_t limit, uint32_t o_cap,           \
-                                             int s_begin, int s_end)                               \
-  {                                                                                                \
-    return count_direct_lanes<T>(n, limit, o_cap, s_begin, s_end);                                 \
-  }                                                                                                \
-  ATTRIBUTES static int32_t count_class_##T(uint32_t n, uint32_t c, int j, int32_t t_hi,           \
-                                            int32_t t_count, uint32_t d_low)                       \
-  {                                                                                                \
-    return count_class_lanes<T>(n, c, j, t_hi, t_count, d_low);                                    \
-  }
-// NOLINTEND(bugprone-macro-parentheses)
-#if FL2_HAVE_VECTOR
-FL2_COUNT_ENTRY_POINTS(baseline, )
-#endif
-#if FL2_HAVE_AVX2
-FL2_COUNT_ENTRY_POINTS(avx2, FL2_AVX2)
-#endif
-#if FL2_HAVE_AVX512
-FL2_COUNT_ENTRY_POINTS(avx512, FL2_AVX512)
-#endif
-
+// The count's loops in use, set with the line reader by choose_target().
 static int32_t (*count_direct)(uint32_t, uint32_t, uint32_t, int, int) = count_direct_portable;
 static int32_t (*count_class)(uint32_t, uint32_t, int, int32_t, int32_t,
                               uint32_t) = count_class_portable;
@@ -1339,15 +1162,13 @@ static int32_t count_split(uint32_t n, int a)
 // ---------------------------------------------------------------------------
 // The answer table
 //
-// A line's number field has at most seven characters, so the only n with a
+// A line's field has at most seven characters, so the only n with a
 // non-zero answer are 1..9999999. A build with the table (FL2_ANSWER_TABLE)
-// has them all as constant data, computed by the build with this program
-// built without it: byte n is func(n) when that is below 255 and 255 when it
-// is not. The 770 n with the byte 255 (the largest answer being 32769) follow
-// in a list, in increasing order, each as n and func(n), four bytes each with
-// the least significant first. Both are part of the program's read-only
-// image, shared between every process that runs it, and are paged in from
-// the page cache as they are touched; nothing is opened or read at run time.
+// has them as constant data, computed by this program built without it:
+// byte n is func(n), or 255 when that is 255 or more. The 770 n with the
+// byte 255 follow in increasing order, each as n and func(n), four bytes
+// each, least significant first. Both are in the read-only image, shared
+// and paged in as touched; nothing is opened or read at run time.
 
 #ifndef FL2_ANSWER_TABLE
 #define FL2_ANSWER_TABLE 0
@@ -1358,19 +1179,16 @@ static constexpr unsigned table_escape = 255; // "look in the list"
 extern "C" [[gnu::visibility("hidden")]] const unsigned char fl2_answers[table_n];
 extern "C" [[gnu::visibility("hidden")]] const unsigned char fl2_escapes[];
 extern "C" [[gnu::visibility("hidden")]] const uint64_t fl2_escape_count;
-// The table page-aligned, so that it spans as few pages as it can; .incbin
-// takes exactly table_n bytes and fails the build on a shorter file. The
-// list is the rest of the file; the assembler counts its entries.
+// The table page-aligned; .incbin takes exactly table_n bytes (a shorter
+// file fails the build), and the list is the rest of the file.
 asm(".pushsection .rodata.fl2_answers, \"a\"\n"
     ".balign 4096\n"
     ".globl fl2_answers\n"
-    ".hidden fl2_answers\n"
     ".type fl2_answers, %object\n"
     ".size fl2_answers, 10000000\n"
     "fl2_answers:\n"
     ".incbin \"" FL2_ANSWER_TABLE_FILE "\", 0, 10000000\n"
     ".globl fl2_escapes\n"
-    ".hidden fl2_escapes\n"
     ".type fl2_escapes, %object\n"
     "fl2_escapes:\n"
     ".incbin \"" FL2_ANSWER_TABLE_FILE "\", 10000000\n"
@@ -1378,52 +1196,37 @@ asm(".pushsection .rodata.fl2_answers, \"a\"\n"
     ".size fl2_escapes, .Lfl2_escapes_end - fl2_escapes\n"
     ".balign 8\n"
     ".globl fl2_escape_count\n"
-    ".hidden fl2_escape_count\n"
     ".type fl2_escape_count, %object\n"
     ".size fl2_escape_count, 8\n"
     "fl2_escape_count:\n"
     ".quad (.Lfl2_escapes_end - fl2_escapes) / 8\n"
     ".popsection\n");
 
-// The four bytes at p, the least significant first.
-static inline uint32_t load_le32(const unsigned char* p)
-{
-  uint32_t v;
-  memcpy(&v, p, 4);
-  if constexpr (std::endian::native == std::endian::big)
-    v = __builtin_bswap32(v);
-  return v;
-}
-
-// func(n) for an n whose table entry is the escape, from the list: a binary
-// search, O(log 770). An n missing from the list (never, for a table that
-// the build made) is computed, and sets `big`.
+// func(n) for an escaped n, by a binary search of the list; an n missing
+// from it (never, for a table the build made) is computed, and sets `big`.
 static int32_t listed_count(uint32_t n, bool& big)
 {
   size_t lo = 0;
   size_t hi = fl2_escape_count;
   while (lo < hi) {
     const size_t mid = lo + (hi - lo) / 2;
-    if (load_le32(fl2_escapes + 8 * mid) < n)
+    if (load_le<uint32_t>(fl2_escapes + 8 * mid) < n)
       lo = mid + 1;
     else
       hi = mid;
   }
-  if (lo < fl2_escape_count && load_le32(fl2_escapes + 8 * lo) == n)
-    return static_cast<int32_t>(load_le32(fl2_escapes + 8 * lo + 4));
+  if (lo < fl2_escape_count && load_le<uint32_t>(fl2_escapes + 8 * lo) == n)
+    return static_cast<int32_t>(load_le<uint32_t>(fl2_escapes + 8 * lo + 4));
   big = true;
   return func(static_cast<int32_t>(n));
 }
 
-// The answers for the escaped n looked up so far, for inputs that repeat
-// them: a lookup here is a load, the search above a chain of ten. Slots are
-// picked by a multiplicative hash (most escaped n are multiples of large
-// powers of two, which n mod 2^k would crowd into a few slots); the 770 fill
-// 700 of the 4096, at most three to a slot.
+// The escaped n looked up so far, for inputs that repeat them: a load
+// instead of a chain of ten. A multiplicative hash, as most escaped n are
+// multiples of large powers of two; the 770 fill 700 of the 4096 slots.
 static uint32_t escaped_n[4096];
 static int32_t escaped_counts[4096];
 
-// func(n) for an n whose table entry is the escape.
 [[gnu::noinline]] static int32_t escaped_count(uint32_t n, bool& big)
 {
   const uint32_t slot = (n * 2654435761u) >> 20;
@@ -1438,15 +1241,13 @@ static int32_t escaped_counts[4096];
 // ---------------------------------------------------------------------------
 // The line reader, written once for every target over its primitives.
 
-// Starts fetching what answer(n) will read, so that the fetches of many lines
-// overlap instead of each line waiting for its own.
+// Starts fetching what answer(n) will read, so that many lines' fetches
+// overlap.
 [[gnu::always_inline]] static inline void fetch_ahead(int32_t n)
 {
 #if FL2_ANSWER_TABLE
-  // In integers, as n may lie outside the table (pointer arithmetic there
-  // would be undefined); a prefetch never faults, and nothing else is done
-  // with the address. Into the second-level cache only: a batch's entries
-  // would crowd each other out of the first before they are read.
+  // In integers, as n may lie outside the table (a prefetch never faults);
+  // into the second-level cache, as a batch's entries would crowd the first.
   // NOLINTNEXTLINE(performance-no-int-to-ptr)
   __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(fl2_answers) +
                                                    static_cast<uint32_t>(n)),
@@ -1456,13 +1257,12 @@ static int32_t escaped_counts[4096];
 #endif
 }
 
-// Where each line of a batch starts, from the batch's first line (in
-// batch_starts[0], at 0): one past each newline; with room for what
-// line_starts writes past the last, and for the lines that fill a last
-// group.
+// Where each line of a batch starts, from its first (batch_starts[0] = 0),
+// with room for what line_starts writes past the last and a last group.
 static uint16_t batch_starts[1 + batch_lines + 16 + 8];
 
-// What parse_group left of each group of a batch.
+// The groups of a batch that parse_group left lines of, in order: the
+// group's first line times 256, plus the bits it returned for them.
 static uint32_t group_left[batch_lines];
 
 // Reads the lines of a batch that parse_group left, in order, by
@@ -1470,11 +1270,12 @@ static uint32_t group_left[batch_lines];
 // line of ten characters or more, which sets `overlong` and `start` there.
 // Returns the number of lines before that line, or count.
 [[gnu::noinline]] static size_t read_left(const char* base, const uint16_t* starts, size_t group,
-                                          size_t count, int32_t* ns, const char*& start,
-                                          bool& overlong)
+                                          size_t groups, size_t count, int32_t* ns,
+                                          const char*& start, bool& overlong)
 {
-  for (size_t i = 0; i < count; i += group) {
-    uint32_t left = group_left[i / group];
+  for (size_t g = 0; g < groups; ++g) {
+    const size_t i = group_left[g] >> 8;
+    uint32_t left = group_left[g] & 255;
     if (count - i < group)
       left &= (1u << (count - i)) - 1;
     for (; left != 0; left &= left - 1) {
@@ -1493,16 +1294,14 @@ static uint32_t group_left[batch_lines];
 }
 
 // Reads the lines that end in the 64-byte chunks from `start` up to
-// chunks_end, a batch: puts each line's n in ns (which has room for a group
-// past the last), starts the fetch of what answer(n) will read, and moves
-// `start` past the last line taken. All newlines of a chunk are found at
-// once, and where each line starts is packed into a list, so that finding
-// a line does not wait for the line before it; then the lines are read a
-// group at a time. A line of ten characters or more ends the batch and sets
-// `overlong`. The batch also ends at a chunk that starts ten or more
-// characters into a line, which is then too long; the caller finds that
-// from the batch that follows, which takes no line. Returns the number of
-// lines, at most batch_lines.
+// chunks_end, a batch: puts each line's n in ns (with room for a group past
+// the last), starts the fetches answer(n) will need, and moves `start` past
+// the last line taken. A chunk's newlines are found at once and the line
+// starts packed into a list, so that no line waits for the one before it;
+// then the lines are read a group at a time. A line of ten characters or
+// more ends the batch and sets `overlong`; so does a chunk that starts ten
+// or more characters into a line (found by the next batch, which takes no
+// line). Returns the number of lines, at most batch_lines.
 template <target T>
 [[gnu::always_inline]] static inline size_t read_lines(const char*& start, const char* chunks_end,
                                                        int32_t* ns, bool& overlong)
@@ -1522,24 +1321,27 @@ template <target T>
   // A last, part-filled group is filled up with lines of two characters,
   // which read as 0 where the bytes after the batch's last line are.
   constexpr size_t group = group_size<T>;
+  static_assert(group <= 8); // a group's bits in group_left
   for (size_t k = count; k < count + group - 1; ++k)
     starts[k] = static_cast<uint16_t>(starts[k - 1] + 3);
-  uint32_t any_left = 0;
+  size_t groups_left = 0;
   for (size_t i = 0; i < count; i += group) {
     const uint32_t read = parse_group<T>(base, starts + i, ns + i);
-    group_left[i / group] = read & (large_n - 1);
-    any_left |= read & (large_n - 1);
-    // Only for a group with an n past the table's first 64 KiB, which lines
-    // of small n keep in the cache: there a fetch costs as much as the rest
-    // of reading the line. (read_left fetches for the lines it reads.)
-    if (FL2_ANSWER_TABLE && (read & large_n) != 0)
-      for (size_t k = i; k < i + group; ++k)
-        fetch_ahead(ns[k]);
+    if (read != 0) [[unlikely]] {
+      // Only for a group with an n past the table's first 64 KiB, which
+      // lines of small n keep in the cache: there a fetch costs as much as
+      // the rest of reading the line. (read_left fetches for its lines.)
+      if (FL2_ANSWER_TABLE && (read & large_n) != 0)
+        for (size_t k = i; k < i + group; ++k)
+          fetch_ahead(ns[k]);
+      if ((read & (large_n - 1)) != 0)
+        group_left[groups_left++] = static_cast<uint32_t>(i << 8) | (read & 255);
+    }
   }
   // The lines that parse_group left, in a pass of their own, so that the
   // groups' loop calls nothing and keeps its constants in registers.
-  if (any_left != 0) [[unlikely]]
-    count = read_left(base, starts, group, count, ns, start, overlong);
+  if (groups_left != 0) [[unlikely]]
+    count = read_left(base, starts, group, groups_left, count, ns, start, overlong);
   return count;
 }
 
@@ -1548,95 +1350,85 @@ static size_t read_batch_portable(const char*& start, const char* chunks_end, in
 {
   return read_lines<portable>(start, chunks_end, ns, overlong);
 }
+static size_t (*read_batch)(const char*&, const char*, int32_t*, bool&) = read_batch_portable;
+
+// The entry points of each target but portable, which compile the count's
+// loops and the line reader for it, and use_T(), which puts them in use.
+// NOLINTBEGIN(bugprone-macro-parentheses): ATTRIBUTES is an attribute list
+#define FL2_ENTRY_POINTS(T, ATTRIBUTES)                                                            \
+  ATTRIBUTES static int32_t count_direct_##T(uint32_t n, uint32_t limit, uint32_t o_cap,           \
+                                             int s_begin, int s_end)                               \
+  {                                                                                                \
+    return count_direct_lanes<T>(n, limit, o_cap, s_begin, s_end);                                 \
+  }                                                                                                \
+  ATTRIBUTES static int32_t count_class_##T(uint32_t n, uint32_t c, int j, int32_t t_hi,           \
+                                            int32_t t_count, uint32_t d_low)                       \
+  {                                                                                                \
+    return count_class_lanes<T>(n, c, j, t_hi, t_count, d_low);                                    \
+  }                                                                                                \
+  ATTRIBUTES static size_t read_batch_##T(const char*& start, const char* chunks_end, int32_t* ns, \
+                                          bool& overlong)                                          \
+  {                                                                                                \
+    return read_lines<T>(start, chunks_end, ns, overlong);                                         \
+  }                                                                                                \
+  static void use_##T()                                                                            \
+  {                                                                                                \
+    count_direct = count_direct_##T;                                                               \
+    count_class = count_class_##T;                                                                 \
+    read_batch = read_batch_##T;                                                                   \
+  }
+// NOLINTEND(bugprone-macro-parentheses)
 #if FL2_HAVE_VECTOR
-static size_t read_batch_baseline(const char*& start, const char* chunks_end, int32_t* ns,
-                                  bool& overlong)
-{
-  return read_lines<baseline>(start, chunks_end, ns, overlong);
-}
+FL2_ENTRY_POINTS(baseline, )
 #endif
 #if FL2_HAVE_AVX2
-FL2_AVX2 static size_t read_batch_avx2(const char*& start, const char* chunks_end, int32_t* ns,
-                                       bool& overlong)
-{
-  return read_lines<avx2>(start, chunks_end, ns, overlong);
-}
+FL2_ENTRY_POINTS(avx2, FL2_AVX2)
 #endif
 #if FL2_HAVE_AVX512
-FL2_AVX512 static size_t read_batch_avx512(const char*& start, const char* chunks_end, int32_t* ns,
-                                           bool& overlong)
-{
-  return read_lines<avx512>(start, chunks_end, ns, overlong);
-}
+FL2_ENTRY_POINTS(avx512, FL2_AVX512)
 #endif
-
-static size_t (*read_batch)(const char*&, const char*, int32_t*, bool&) = read_batch_portable;
 
 // Takes the best target the CPU has, or the one FL2_KERNEL pins.
 static void choose_target()
 {
-  target t = portable;
-#if FL2_HAVE_VECTOR
-  t = baseline;
-#endif
+  target t = FL2_HAVE_VECTOR ? baseline : portable;
 #if FL2_HAVE_AVX2 || FL2_HAVE_AVX512
   __builtin_cpu_init();
-#endif
-#if FL2_HAVE_AVX2
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+  if (FL2_HAVE_AVX2 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
     t = avx2;
-#endif
-#if FL2_HAVE_AVX512
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+  if (FL2_HAVE_AVX512 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
       __builtin_cpu_supports("popcnt"))
     t = avx512;
 #endif
   if (FL2_KERNEL != 0)
     t = static_cast<target>(FL2_KERNEL - 1);
-  switch (t) {
-#if FL2_HAVE_AVX512
-  case avx512:
-    count_direct = count_direct_avx512;
-    count_class = count_class_avx512;
-    read_batch = read_batch_avx512;
-    break;
+#if FL2_HAVE_VECTOR
+  if (t == baseline)
+    use_baseline();
 #endif
 #if FL2_HAVE_AVX2
-  case avx2:
-    count_direct = count_direct_avx2;
-    count_class = count_class_avx2;
-    read_batch = read_batch_avx2;
-    break;
+  if (t == avx2)
+    use_avx2();
 #endif
-#if FL2_HAVE_VECTOR
-  case baseline:
-    count_direct = count_direct_baseline;
-    count_class = count_class_baseline;
-    read_batch = read_batch_baseline;
-    break;
+#if FL2_HAVE_AVX512
+  if (t == avx512)
+    use_avx512();
 #endif
-  default:
-    break;
-  }
 }
+
 // ---------------------------------------------------------------------------
 // Input and output
 //
-// Answers are gathered in a buffer and written in large pieces, but never held
-// back from a caller who waits for them: everything written so far goes out
-// before each read(2) of standard input, the only call that can wait for the
-// caller. A caller that writes a line (or a line and the start of the next)
-// and waits therefore always gets its answer, and a person at a terminal sees
-// each answer at once. On input already at hand, answers also go out when the
-// buffer fills and once about a millisecond of work has passed, so that a
-// consumer of a large file sees steady output.
+// Answers are buffered but never held back from a caller who waits: all of
+// them go out before each read(2), the only call that can wait for the
+// caller, so a caller that writes a line and waits always gets its answer.
+// On input already at hand they also go out when the buffer fills and about
+// every millisecond of work, so that a consumer sees steady output.
 //
-// Standard input and output are used as the process receives them. No signal
-// is handled: a write to a pipe whose reader has gone raises SIGPIPE, and one
-// past a file-size limit raises SIGXFSZ.
+// No signal is handled: a write to a pipe whose reader has gone raises
+// SIGPIPE, and one past a file-size limit SIGXFSZ.
 
-// Large reads: copying a file's data in costs less per byte in 256 KiB
-// pieces than in 64 KiB ones.
+// 256 KiB reads cost less per byte than 64 KiB ones.
 static constexpr size_t in_size = 1 << 18;
 // Slack past the data: the last lines are read as a whole chunk of 64 bytes
 // padded after the data, and a line's field as eight bytes from its third,
@@ -1645,8 +1437,7 @@ static char in_buf[in_size + 128];
 static size_t in_pos, in_end;
 static bool in_done; // end of input, or a read error, which counts as one
 
-// The answers not yet written; where they end is kept by main, in a
-// register, and how many there are is handed to flush_out.
+// The answers not yet written (main keeps where they end).
 static char out_buf[1 << 16];
 static bool out_failed; // once a write fails, nothing more is written
 
@@ -1678,10 +1469,9 @@ static void flush_out(size_t len)
   clock_gettime(CLOCK_MONOTONIC, &last_flush);
 }
 
-// Moves the unread bytes (the start of a line) to the front of the input
-// buffer and reads more after them; sets in_done at the end of the input or
-// on a read error. The read may wait, so the caller has flushed every answer
-// first.
+// Moves the unread bytes (the start of a line) to the buffer's front and
+// reads more after them; sets in_done at the end of the input or on a read
+// error. The read may wait: the caller has flushed every answer first.
 static void refill()
 {
   const size_t rest = in_end - in_pos;
@@ -1711,20 +1501,13 @@ static void refill()
 static constexpr auto short_answers = [] {
   std::array<uint64_t, 1000> a{};
   for (uint64_t v = 0; v < 1000; ++v) {
-    char text[4] = {};
-    size_t len = 0;
-    if (v >= 100)
-      text[len++] = static_cast<char>('0' + v / 100);
-    if (v >= 10)
-      text[len++] = static_cast<char>('0' + v / 10 % 10);
-    text[len++] = static_cast<char>('0' + v % 10);
-    text[len++] = '\n';
-    uint64_t word = 0;
-    for (size_t i = 0; i < 4; ++i) {
-      const size_t at = std::endian::native == std::endian::little ? i : 3 - i;
-      word |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * at);
-    }
-    a[v] = word | uint64_t{len} << 32;
+    const uint64_t len = v >= 100 ? 4 : v >= 10 ? 3 : 2; // with the newline
+    uint64_t word = uint64_t{'\n'} << (8 * (len - 1));
+    for (uint64_t i = len - 1, x = v; i-- > 0; x /= 10)
+      word |= ('0' + x % 10) << (8 * i);
+    if constexpr (std::endian::native == std::endian::big)
+      word = __builtin_bswap32(static_cast<uint32_t>(word));
+    a[v] = word | len << 32;
   }
   return a;
 }();
@@ -1804,10 +1587,8 @@ int main()
     flush_out(static_cast<size_t>(out - out_buf));
     out = out_buf;
   };
-  // The clock is looked at after every line of real work (microseconds
-  // each, up to a hundred without vectors), else after every eighth batch:
-  // reading it costs as much as a few small lines, and eight batches of them
-  // take a few microseconds.
+  // The clock is read after every line of real work, else every eighth
+  // batch: a reading costs as much as a few small lines.
   bool big = false;
   unsigned since_clock = 0;
   const auto after_work = [&] {
@@ -1823,12 +1604,10 @@ int main()
 
   int32_t ns[batch_lines + 8];
   for (;;) {
-    // Lines in whole 64-byte chunks of the buffer, a batch at a time: every
-    // line of the batch is read, and its answer's fetch started, before the
-    // first is answered. Fewer than 64 bytes are made a chunk by padding
-    // them with NULs, never a line's end, so that the last lines in the
-    // buffer are read by the same reader. A line longer than nine
-    // characters ends the run.
+    // A batch of whole 64-byte chunks: every line is read, and its fetch
+    // started, before the first is answered. Fewer than 64 bytes are padded
+    // to a chunk with NULs, never a line's end, so that the same reader
+    // reads the last lines. A line longer than nine characters ends the run.
     const size_t avail = in_end - in_pos;
     const char* start = in_buf + in_pos;
     const char* chunks_end = start + std::min(avail - 63, batch_chunks * 64);
@@ -1840,9 +1619,8 @@ int main()
     const size_t count = read_batch(start, chunks_end, ns, overlong);
     for (size_t i = 0; i < count; ++i) {
       out = answer(ns[i], out, big);
-      // A batch of lines of real work takes up to tens of milliseconds
-      // without the table: the clock is looked at after each such line.
-      // (The table's lines never take real work.)
+      // Without the table a batch of real work takes up to tens of
+      // milliseconds: the clock is read after each such line.
       if (!FL2_ANSWER_TABLE && big) [[unlikely]] {
         big = false;
         if (flush_due())
