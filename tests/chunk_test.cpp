@@ -60,14 +60,15 @@ Reading read_lines(const std::string& in)
 
 // Where each process start costs about a tenth of a second (a sanitizer
 // build, or qemu-user), a few offsets stand for all: the chunk's first and
-// last bytes and the bytes on either side of its 8-, 16- and 32-byte
-// boundaries, and where a nine-character line ends at its last byte.
+// last bytes, the last of its first 16 bytes, the first of its second 32,
+// and where a nine-character line ends at its last byte. (The tests at
+// native speed take the others.)
 #if defined(FL2_EMULATOR) || defined(FL2_SLOW_STARTS)
 constexpr bool slow_starts = true;
 #else
 constexpr bool slow_starts = false;
 #endif
-const std::vector<size_t> some_offsets{0, 1, 7, 8, 15, 31, 55, 56, 62, 63};
+const std::vector<size_t> some_offsets{0, 15, 32, 54, 63};
 
 // Elsewhere, the first 8 offsets and the last 11 (where a line of up to
 // ten characters and its newline straddle the chunk's end), and both sides
