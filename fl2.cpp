@@ -447,15 +447,15 @@ template <int... k, class V> [[gnu::always_inline]] static inline V shuffle(V v)
 #endif
 }
 
-// x in every lane, as a shuffle of lane 0: one broadcast (g++ 12 makes
-// x + {}, or {x} shuffled where it is made, a chain of masked ones).
+// x in every lane: lane 0 shuffled by a helper not always inlined (g++ 12
+// makes x + {}, or {x} shuffled in place, a chain of masked broadcasts).
+template <class V, size_t... k> static inline V lane_0(V v, std::index_sequence<k...>)
+{
+  return shuffle<static_cast<int>(k * 0)...>(v);
+}
 template <target T> [[gnu::always_inline]] static inline u32v<T> splat(uint32_t x)
 {
-  const auto lane_0 = [v = u32v<T>{x}]<size_t... k>(std::index_sequence<k...>)
-  {
-    return shuffle<static_cast<int>(k * 0)...>(v);
-  };
-  return lane_0(std::make_index_sequence<width(T)>{});
+  return lane_0(u32v<T>{x}, std::make_index_sequence<width(T)>{});
 }
 
 // The lanes of a table from p.
