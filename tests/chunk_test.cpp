@@ -60,24 +60,35 @@ Reading read_lines(const std::string& in)
 
 // Where each process start costs about a tenth of a second (a sanitizer
 // build, or qemu-user), a few offsets stand for all: the chunk's first and
-// last bytes, the last of its first 16 bytes, the first of its second 32,
-// and where a nine-character line ends at its last byte. (The tests at
-// native speed take the others.)
+// last bytes and the bytes on either side of its 8-, 16- and 32-byte
+// boundaries, and where a nine-character line ends at its last byte.
 #if defined(FL2_EMULATOR) || defined(FL2_SLOW_STARTS)
 constexpr bool slow_starts = true;
 #else
 constexpr bool slow_starts = false;
 #endif
-const std::vector<size_t> some_offsets{0, 15, 32, 54, 63};
+const std::vector<size_t> some_offsets{0, 1, 7, 8, 15, 31, 55, 56, 62, 63};
+
+// FL2_TEST_QUICK=1 in the environment, as CI sets it for the builds whose
+// tests repeat the release build's on another target, takes a sample of the
+// placements below, each test says which; the release build takes them all.
+bool quick()
+{
+  const char* const q = std::getenv("FL2_TEST_QUICK");
+  return q != nullptr && std::string(q) == "1";
+}
 
 // Elsewhere, the first 8 offsets and the last 11 (where a line of up to
 // ten characters and its newline straddle the chunk's end), and both sides
 // of every 8-byte boundary between: less than half the processes of all 64
 // offsets. FL2_TEST_EVERY_OFFSET=1 in the environment takes all 64.
+// Quick where starts are slow: the chunk's first and last bytes, the last of
+// its first 16, the first of its second 32, and where a nine-character line
+// ends at its last byte.
 std::vector<size_t> chunk_offsets()
 {
   if (slow_starts)
-    return some_offsets;
+    return quick() ? std::vector<size_t>{0, 15, 32, 54, 63} : some_offsets;
   const char* const every = std::getenv("FL2_TEST_EVERY_OFFSET");
   const bool all = every != nullptr && std::string(every) == "1";
   std::vector<size_t> offsets;
@@ -249,20 +260,26 @@ bool await_lines(int fd, std::string& have, size_t lines)
 // answered every whole line of the first, that is once it waits in a read
 // for more (it writes out its answers before each read that may wait). The
 // case starts in the second chunk, so that there is always a whole line
-// before the cut whose answer says that the first part has been read.
-// After the cut the rest of the line is read at the buffer's start, whatever
-// its offset was; before it, the case either starts a chunk or straddles a
-// chunk's end, so the first and last offsets stand for all (each takes
-// about 15 processes a case), and the last alone where starts are slow.
+// before the cut whose answer says that the first part has been read. Quick,
+// the chunk's first and last offsets (where the case starts a chunk or
+// straddles its end; after the cut, the rest of the line is read at the
+// buffer's start whatever the offset), and the last alone, with no cut
+// outside the case, where starts are slow.
 TEST(LineRules, EveryCaseAcrossAReadBoundary)
 {
-  const std::vector<size_t> offsets =
-      slow_starts ? std::vector<size_t>{63} : std::vector<size_t>{0, 63};
+  // Each offset takes about 15 processes a case.
+  std::vector<size_t> offsets = slow_starts ? std::vector<size_t>{0, 63} : some_offsets;
+  size_t margin = 3;
+  if (quick()) {
+    offsets = slow_starts ? std::vector<size_t>{63} : std::vector<size_t>{0, 63};
+    margin = slow_starts ? 0 : 3;
+  }
   Runs runs;
   for (const size_t offset : offsets)
     for (const auto& c : line_cases) {
       const Placed p = place(c, offset, 1);
-      for (size_t cut = p.at - 3; cut <= std::min(p.end + 3, p.in.size()) && !runs.hung(); ++cut) {
+      for (size_t cut = p.at - margin; cut <= std::min(p.end + margin, p.in.size()) && !runs.hung();
+           ++cut) {
         const std::string first = p.in.substr(0, cut);
         const std::string early_want = read_lines(first.substr(0, first.rfind('\n') + 1)).out;
         const Child child = spawn({});

@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 using namespace fl2test;
 using namespace std::string_literals;
@@ -236,19 +237,28 @@ TEST(Streams, LongStreamOfShortLinesAgainstModel)
   }
 }
 
-// fl2 reads a regular file in pieces of 256 KiB and looks for a line's end in
-// a 16-byte window, so a line can begin anywhere from a window's width before
-// a piece's end to the end itself. Each line of the table is placed at each of
-// those offsets, followed by one more line or by the end of the input.
+// fl2 reads a regular file in pieces of 256 KiB, and a line that a piece's end
+// cuts is moved to the buffer's front and read with the next piece. Each line
+// of the table is placed at 0 to 17 bytes before a piece's end, followed by
+// one more line, a bare newline or the end of the input (not the bare newline
+// where each process start is slow, a sanitizer build or qemu-user, and
+// FL2_TEST_QUICK=1 is set, as CI sets it for the builds that repeat the
+// release build's tests on another target).
 TEST(Streams, LinesAcrossTheReadBoundary)
 {
   constexpr size_t piece = 1 << 18;
   static const std::string probes[] = {"ab1234567", "ab9999999", "ab65536\r",  "ab 65536",
                                        "ab+6",      "ab-5",      "ab",         "x",
                                        "",          "\0\00012"s, "ab12345678", "abcdefghijkl"};
+  std::vector<const char*> afters{"\nab12\n", "\n", ""};
+#if defined(FL2_EMULATOR) || defined(FL2_SLOW_STARTS)
+  const char* const quick = std::getenv("FL2_TEST_QUICK");
+  if (quick != nullptr && std::string(quick) == "1")
+    afters = {"\nab12\n", ""};
+#endif
   for (const std::string& probe : probes)
     for (size_t offset = 0; offset <= 17; ++offset)
-      for (const char* after : {"\nab12\n", "\n", ""}) {
+      for (const char* after : afters) {
         // Fill up to `offset` bytes before the piece's end with lines of
         // four bytes, after one of one to four bytes. The fill ends with a
         // newline, so the model's answers for it stand apart from the rest;
