@@ -220,14 +220,6 @@ alignas(64) static constexpr auto odd_inverses = [] {
   return a;
 }();
 
-// (odd_inverses[i]^2 mod 2^16) * 2^16, for the quotient step.
-alignas(64) static constexpr auto odd_inverse_squares = [] {
-  std::array<uint32_t, odd_inverse_count> a{};
-  for (size_t i = 0; i < odd_inverse_count; ++i)
-    a[i] = odd_inverses[i] * odd_inverses[i] << 16;
-  return a;
-}();
-
 // u^-1 mod 2^32 for odd u, from the table: u = L + H*2^16 with L < 2^16.
 static inline uint32_t table_inverse(uint32_t u)
 {
@@ -467,14 +459,6 @@ template <target T, class E> [[gnu::always_inline]] static inline u32v<T> load(c
   return v;
 }
 
-// 0, 1, 2, ...: the lanes' numbers.
-alignas(64) static constexpr auto lane_index = [] {
-  std::array<int32_t, 16> a{};
-  for (size_t k = 0; k < 16; ++k)
-    a[k] = static_cast<int32_t>(k);
-  return a;
-}();
-
 // ---------------------------------------------------------------------------
 // The primitives, in their plain forms: those of the portable target, and of
 // any other that has no form of its own below.
@@ -486,9 +470,10 @@ alignas(64) static constexpr auto lane_index = [] {
 //   group_size<T>, parse_group<T>(base, starts, ns)
 //                                reads the number fields of group_size lines
 //                                (below); returns a bit for each line it left
-//   any_le<T>(a, b), count_le<T>(a, b)
+//   any_le<T>(a, b), count_le<T>(a, b), any_le_in<T>(a, count, b)
 //                                whether any lane, and how many, have a <= b,
-//                                unsigned (the count's lane tests)
+//                                unsigned, and whether any of a[0..count)
+//                                has (the count's lane tests)
 //   times_splat<T>(a, b), product_lane<T>(k)
 //                                a * b for b the same in every lane, and
 //                                which lane of a each lane of it comes from
@@ -565,6 +550,14 @@ template <target T> static inline bool any_le(const u32v<T>& a, const u32v<T>& b
 {
   return count_le<T>(a, b) != 0;
 }
+template <target T>
+[[gnu::always_inline]] static inline bool any_le_in(const u32v<T>* a, size_t count, u32v<T> b)
+{
+  u32v<T> lowest = a[0];
+  for (size_t v = 1; v < count; ++v)
+    lowest = lowest < a[v] ? lowest : a[v];
+  return any_le<T>(lowest, b);
+}
 
 // a * b, b the same in every lane, with lane k of the product that of lane
 // product_lane<T>(k) of a.
@@ -598,6 +591,20 @@ template <> inline uint64_t newline_mask<baseline>(const char* p)
 template <> inline bool any_le<baseline>(const u32v<baseline>& a, const u32v<baseline>& b)
 {
   return _mm_movemask_ps(reinterpret_cast<__m128>(a <= b)) != 0;
+}
+
+// SSE2 has no 32-bit minimum and no unsigned compare: each vector is
+// compared once, its lanes and b's read as signed, offset by 2^31.
+template <>
+[[gnu::always_inline]] inline bool any_le_in<baseline>(const u32v<baseline>* a, size_t count,
+                                                       u32v<baseline> b)
+{
+  using I = i32v<baseline>;
+  const I top = reinterpret_cast<I>(b ^ 0x80000000u);
+  I above = ~I{};
+  for (size_t v = 0; v < count; ++v)
+    above &= reinterpret_cast<I>(a[v] ^ 0x80000000u) > top;
+  return _mm_movemask_ps(reinterpret_cast<__m128>(above)) != 15;
 }
 
 // For a line of len = 2 to 9 characters: its field's bytes, and
@@ -840,28 +847,35 @@ static constexpr int32_t range_top(size_t i)
 {
   return i == 0 ? INT32_MAX : static_cast<int32_t>(2 * range_shift(i) + 0x80000000u);
 }
-template <target T, class F> static constexpr auto in_product_order(F f)
+template <target T, size_t N = odd_inverse_count, class F>
+static constexpr auto in_product_order(F f)
 {
-  std::array<uint32_t, odd_inverse_count> a{};
-  for (size_t i = 0; i < odd_inverse_count; ++i)
+  std::array<uint32_t, N> a{};
+  for (size_t i = 0; i < N; ++i)
     a[i] = static_cast<uint32_t>(f(i - i % width(T) + product_lane<T>(i % width(T))));
   return a;
 }
 template <target T>
 alignas(64) static constexpr auto direct_shifts = in_product_order<T>(range_shift);
 template <target T> alignas(64) static constexpr auto direct_tops = in_product_order<T>(range_top);
+// The lanes' numbers, and (odd_inverses[i]^2 mod 2^16) * 2^16 for step 3.
+template <target T>
+alignas(64) static constexpr auto lane_ids = in_product_order<T, 16>([](size_t k) { return k; });
+template <target T>
+alignas(64) static constexpr auto inverse_squares = in_product_order<T>([](size_t i) {
+  return odd_inverses[i] * odd_inverses[i] << 16;
+});
 
-// count_direct in W lanes: a block is the W odd o from o to o + 2W - 2,
-// each tested by the range of the header's step 2 with one multiplication,
-// two additions and one compare; the lanes count the o that fail, and the
-// last, part-filled block is tested one o at a time.
+// count_direct in W lanes: a block is the 16 odd o from o to o + 30, in
+// 16 / W vectors, each o tested by the range of the header's step 2 with one
+// multiplication, two additions and one compare; the lanes count the o that
+// fail, and those past the last whole block are tested one at a time.
 template <target T>
 [[gnu::always_inline]] static inline int32_t
 count_direct_lanes(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int s_end)
 {
   using U = u32v<T>;
   using I = i32v<T>;
-  constexpr uint32_t span = 2 * width(T); // the o of a block: o, o + 2, ..., o + span - 2
   const U n2 = splat<T>(n * n);
   int32_t count = 0;
   const int s_max = std::countr_zero(n * n); // 32 when n^2 == 0 (mod 2^32)
@@ -870,11 +884,13 @@ count_direct_lanes(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int 
     const U ns = splat<T>(n << s);
     I misses = {}; // less one in a lane for each o that does not count
     uint32_t o = 1;
-    for (; o + span - 2 <= o_max; o += span) {
-      const size_t i = o >> 1;
-      const U z = times_splat<T>(load<T>(odd_inverses.data() + i), n2) + ns +
-                  load<T>(direct_shifts<T>.data() + i);
-      misses += reinterpret_cast<I>(z) > reinterpret_cast<I>(load<T>(direct_tops<T>.data() + i));
+    for (; o + 30 <= o_max; o += 32) {
+      for (size_t v = 0; v < 16 / width(T); ++v) {
+        const size_t i = (o >> 1) + v * width(T);
+        const U z = times_splat<T>(load<T>(odd_inverses.data() + i), n2) + ns +
+                    load<T>(direct_shifts<T>.data() + i);
+        misses += reinterpret_cast<I>(z) > reinterpret_cast<I>(load<T>(direct_tops<T>.data() + i));
+      }
     }
     count += static_cast<int32_t>((o - 1) / 2);
     for (size_t k = 0; k < width(T); ++k)
@@ -889,13 +905,13 @@ count_direct_lanes(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int 
 }
 
 // c * u^-1 mod 2^32, that is d0 * 2^j, for the W t of count_class whose
-// u^-1 are at table index i to i + W - 1; cv is c in every lane and ch is
-// (c*H mod 2^16) * 2^16, H the high half that the block's u share.
+// u^-1 are at table index i to i + W - 1, in product order; cv is c in every
+// lane and ch is (c*H mod 2^16) * 2^16, H the high half the block's u share.
 template <target T>
 [[gnu::always_inline]] static inline u32v<T> class_shifted(size_t i, u32v<T> cv, u16v<T> ch)
 {
-  const auto y2 = reinterpret_cast<u16v<T>>(load<T>(odd_inverse_squares.data() + i));
-  return load<T>(odd_inverses.data() + i) * cv - reinterpret_cast<u32v<T>>(y2 * ch);
+  const auto y2 = reinterpret_cast<u16v<T>>(load<T>(inverse_squares<T>.data() + i));
+  return times_splat<T>(load<T>(odd_inverses.data() + i), cv) - reinterpret_cast<u32v<T>>(y2 * ch);
 }
 
 template <target T> [[gnu::always_inline]] static inline u16v<T> class_term(uint32_t c, uint32_t u)
@@ -907,7 +923,7 @@ template <target T> [[gnu::always_inline]] static inline u16v<T> class_term(uint
 // values: d_low < d0 <= reach (d0 * 2^j - (d_low + 1) * 2^j below width =
 // (reach - d_low) * 2^j, or 0), reach being at most n and at least any d0
 // that can count; and d0 * t in range, in single precision as the header
-// says. Lane i has t = t_first - i * t_step. The conditions are joined by a
+// says. Lane k has t = t_first - lane_ids[k] * t_step. The conditions are joined by a
 // select (g++ 12 made an AND of 16-lane compares into scalar code).
 template <target T>
 [[gnu::always_inline]] static inline int32_t
@@ -919,7 +935,7 @@ class_hits(u32v<T> shifted, uint32_t d_low, uint32_t width, int j, int32_t t_fir
   const U above = shifted - ((d_low + 1) << j);
   if (width == 0 || !any_le<T>(above, splat<T>(width - 1)))
     return 0;
-  const I ids = reinterpret_cast<I>(load<T>(lane_index.data()));
+  const I ids = reinterpret_cast<I>(load<T>(lane_ids<T>.data()));
   const U d = shifted >> j;
   const I t = reinterpret_cast<I>(splat<T>(static_cast<uint32_t>(t_first))) - ids * t_step;
   const F h = __builtin_convertvector(reinterpret_cast<I>(d), F) * __builtin_convertvector(t, F) -
@@ -947,7 +963,7 @@ count_class_lanes(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count, 
   const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
   const int32_t t_step = 2 << j;
   const U cv = splat<T>(c);
-  const I ids = reinterpret_cast<I>(load<T>(lane_index.data()));
+  const I ids = reinterpret_cast<I>(load<T>(lane_ids<T>.data()));
   const uint32_t width_n = (n - d_low) << j;
   // A value that no lane counts with: d0 = d_low.
   const U none = splat<T>(d_low << j);
@@ -977,10 +993,7 @@ count_class_lanes(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count, 
         U b[group / W];
         for (size_t v = 0; v < group / W; ++v)
           b[v] = class_shifted<T>(index + v * W, cv, ch);
-        U lowest = b[0];
-        for (size_t v = 1; v < group / W; ++v)
-          lowest = lowest < b[v] ? lowest : b[v];
-        if (any_le<T>(lowest, top)) [[unlikely]] {
+        if (any_le_in<T>(b, group / W, top)) [[unlikely]] {
           for (size_t v = 0; v < group / W; ++v)
             count += class_hits<T>(b[v], d_low, width, j,
                                    t_hi - (k + static_cast<int32_t>(v) * W) * t_step, t_step);
@@ -1016,11 +1029,8 @@ static int32_t count_deep_classes(uint32_t n, uint32_t c, int cz)
   constexpr auto lo = static_cast<int64_t>(direct_limit);
   const int32_t t0 = -t_max + static_cast<int32_t>((n + static_cast<uint32_t>(t_max)) & 255u);
   for (int32_t t = t0; t <= t_max; t += 256) {
-    int64_t hi = n;
-    if (t > 0)
-      hi = std::min<int64_t>(hi, INT32_MAX / t);
-    else if (t < 0)
-      hi = std::min<int64_t>(hi, (int64_t{1} << 31) / -int64_t{t});
+    const int64_t hi =
+        t == 0 ? n : std::min<int64_t>(n, (t > 0 ? INT32_MAX : INT64_C(1) << 31) / std::abs(t));
     if (hi <= lo)
       continue;
     const uint32_t m = n - static_cast<uint32_t>(t); // > 0, as n > T >= t
@@ -1170,15 +1180,10 @@ asm(".pushsection .rodata.fl2_answers, \"a\"\n"
 // from it (never, for a table the build made) is computed, and sets `big`.
 static int32_t listed_count(uint32_t n, bool& big)
 {
-  size_t lo = 0;
-  size_t hi = fl2_escape_count;
-  while (lo < hi) {
-    const size_t mid = lo + (hi - lo) / 2;
-    if (load_le<uint32_t>(fl2_escapes + 8 * mid) < n)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
+  size_t lo = 0; // how many listed n are below n
+  for (size_t step = std::bit_floor(fl2_escape_count); step != 0; step >>= 1)
+    if (lo + step <= fl2_escape_count && load_le<uint32_t>(fl2_escapes + 8 * (lo + step - 1)) < n)
+      lo += step;
   if (lo < fl2_escape_count && load_le<uint32_t>(fl2_escapes + 8 * lo) == n)
     return static_cast<int32_t>(load_le<uint32_t>(fl2_escapes + 8 * lo + 4));
   big = true;
@@ -1354,9 +1359,6 @@ static void choose_target()
   if (chosen(baseline, true))
     use_baseline();
 #endif
-#if FL2_HAVE_AVX2 || FL2_HAVE_AVX512
-  __builtin_cpu_init();
-#endif
 #if FL2_HAVE_AVX2
   if (chosen(avx2, __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")))
     use_avx2();
@@ -1433,15 +1435,12 @@ static void refill()
       in_end += static_cast<size_t>(r);
       return;
     }
-    if (r < 0 && errno == EINTR)
-      continue;
-    if (r < 0 && errno == EAGAIN) {
+    if (r < 0 && errno == EAGAIN)
       await_fd(0, POLLIN);
-      continue;
-    }
-    in_done = true;
-    return;
+    else if (!(r < 0 && errno == EINTR))
+      break;
   }
+  in_done = true;
 }
 
 // The answers below 1000 as text, one load each: the digits, a newline and
@@ -1480,10 +1479,8 @@ static constexpr auto short_answers = [] {
   char digits[12];
   char* p = digits + sizeof digits;
   *--p = '\n';
-  do {
+  for (; u != 0; u /= 10) // u >= 1000
     *--p = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
   const auto len = static_cast<size_t>(digits + sizeof digits - p);
   memcpy(out, p, len);
   return len;
