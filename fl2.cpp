@@ -5,11 +5,10 @@
 // field; one longer than nine characters ends the run, as does the end of
 // the input. The exit status is always 0, and nothing but counts is written.
 //
-// In order: the targets; the count's method and tables; the portable count,
-// the reference; the reader's shared parts; the generic vectors; the
-// primitives, plain, then a block per target; the count's vector loops,
-// written once, its driver and func; the answer table; the line reader,
-// written once, and the entry points; input, output and main.
+// In order: targets; the count's method, tables and portable loops (the
+// reference); the reader's shared parts; generic vectors; the primitives,
+// plain, then per target; the count's vector loops, driver and func; the
+// answer table; the line reader and entry points; input, output and main.
 
 #include <algorithm>
 #include <array>
@@ -247,9 +246,7 @@ static uint32_t divisors_of_square_up_to(uint32_t n)
       ++a;
     tau *= 2 * a + 1;
   }
-  if (n > 1)
-    tau *= 3;
-  return (tau + 1) / 2;
+  return ((n > 1 ? 3 : 1) * tau + 1) / 2; // a prime left over
 }
 
 // The answers for n <= 32767 found so far (0: not yet). The largest is 473.
@@ -517,11 +514,9 @@ template <target T> static inline size_t line_starts(uint64_t bits, uint16_t at,
 // starts[k] - starts[k - 1] - 1 characters long. parse_group puts n in
 // ns[k] for each line of 2 to 9 characters whose field is digits alone, and
 // leaves every other line to the caller (parse_field, or too long). Returns
-// a bit for each line left, and large_n if an n read is past 65535. The
-// plain form takes one line, eight bytes in a word.
+// a bit for each line left. The plain form takes one line, eight bytes in a
+// word.
 template <target T> static constexpr size_t group_size = 1;
-// In parse_group's result: a line it read has an n past 65535.
-static constexpr uint32_t large_n = 1u << 16;
 
 template <target T>
 static inline uint32_t parse_group(const char* base, const uint16_t* starts, int32_t* ns)
@@ -534,7 +529,7 @@ static inline uint32_t parse_group(const char* base, const uint16_t* starts, int
   if ((non_digits(x) & ((uint64_t{1} << bits) - 1)) != 0)
     return 1;
   ns[0] = digits_value(x, bits);
-  return ns[0] > 65535 ? large_n : 0;
+  return 0;
 }
 
 #if FL2_HAVE_VECTOR
@@ -683,8 +678,7 @@ inline uint32_t parse_group<baseline>(const char* base, const uint16_t* starts, 
                                                     _mm_castsi128_ps(numbers(x23, f23, 2)),
                                                     _MM_SHUFFLE(2, 0, 2, 0)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(ns), n);
-  return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(n, _mm_set1_epi32(65535)))) != 0 ? large_n
-                                                                                           : 0;
+  return 0;
 }
 
 // SSE2 has no 32-bit multiplication of four lanes: two 32x32 -> 64-bit ones
@@ -769,10 +763,7 @@ FL2_AVX2 inline uint32_t parse_group<avx2>(const char* base, const uint16_t* sta
                    _mm256_castsi256_si128(
                        _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6))));
   const __m256i read = _mm256_cmpeq_epi64(other, _mm256_setzero_si256());
-  const int large =
-      _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(v, _mm256_set1_epi64x(65535))));
-  return (~static_cast<uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(read))) & 15) |
-         (large != 0 ? large_n : 0);
+  return ~static_cast<uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(read))) & 15;
 }
 #endif
 
@@ -827,7 +818,7 @@ FL2_AVX512 inline uint32_t parse_group<avx512>(const char* base, const uint16_t*
                         _mm512_set1_epi32(100 + (1 << 16)));
   v = _mm512_add_epi64(_mm512_mul_epu32(v, _mm512_set1_epi64(10000)), _mm512_srli_epi64(v, 32));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(ns), _mm512_cvtepi64_epi32(v));
-  return others | (_mm512_cmpgt_epu64_mask(v, _mm512_set1_epi64(65535)) != 0 ? large_n : 0);
+  return others;
 }
 #endif
 
@@ -1031,11 +1022,9 @@ static int32_t count_deep_classes(uint32_t n, uint32_t c, int cz)
   for (int32_t t = t0; t <= t_max; t += 256) {
     const int64_t hi =
         t == 0 ? n : std::min<int64_t>(n, (t > 0 ? INT32_MAX : INT64_C(1) << 31) / std::abs(t));
-    if (hi <= lo)
-      continue;
     const uint32_t m = n - static_cast<uint32_t>(t); // > 0, as n > T >= t
     const int j = std::countr_zero(m);
-    if (j > cz)
+    if (hi <= lo || j > cz)
       continue;
     const int bits = 32 - j;
     const auto d0 = static_cast<int64_t>(((uint64_t{c} >> j) * table_inverse(m >> j)) &
@@ -1225,6 +1214,21 @@ static int32_t escaped_counts[4096];
 #endif
 }
 
+// Starts the fetches for `lines` lines' n if any is past 65535 (small n alone
+// keep the table's first 64 KiB cached, where a fetch costs as much as the rest
+// of reading the line); stale for lines parse_group left. A block is fetched
+// once the next is read: a wide load cannot take its n from stores on their way.
+static constexpr size_t fetch_block = 32;
+[[gnu::always_inline]] static inline void fetch_lines(const int32_t* ns, size_t lines)
+{
+  uint32_t any = 0;
+  for (size_t k = 0; k < lines; ++k)
+    any |= static_cast<uint32_t>(ns[k]);
+  if (any > 65535)
+    for (size_t k = 0; k < lines; ++k)
+      fetch_ahead(ns[k]);
+}
+
 // Where each line of a batch starts, from its first (batch_starts[0] = 0),
 // with room for what line_starts writes past the last and a last group.
 static uint16_t batch_starts[1 + batch_lines + 16 + 8];
@@ -1288,23 +1292,20 @@ template <target T>
   // A last, part-filled group is filled up with lines of two characters,
   // which read as 0 where the bytes after the batch's last line are.
   constexpr size_t group = group_size<T>;
-  static_assert(group <= 8); // a group's bits in group_left
+  static_assert(group <= 8 && fetch_block % group == 0); // a group's bits in group_left
   for (size_t k = count; k < count + group - 1; ++k)
     starts[k] = static_cast<uint16_t>(starts[k - 1] + 3);
   size_t groups_left = 0;
   for (size_t i = 0; i < count; i += group) {
-    const uint32_t read = parse_group<T>(base, starts + i, ns + i);
-    if (read != 0) [[unlikely]] {
-      // Only for a group with an n past the table's first 64 KiB, which
-      // lines of small n keep in the cache: there a fetch costs as much as
-      // the rest of reading the line. (read_left fetches for its lines.)
-      if (FL2_ANSWER_TABLE && (read & large_n) != 0)
-        for (size_t k = i; k < i + group; ++k)
-          fetch_ahead(ns[k]);
-      if ((read & (large_n - 1)) != 0)
-        group_left[groups_left++] = static_cast<uint32_t>(i << 8) | (read & 255);
-    }
+    const uint32_t left = parse_group<T>(base, starts + i, ns + i);
+    if (left != 0) [[unlikely]]
+      group_left[groups_left++] = static_cast<uint32_t>(i << 8) | left;
+    if (FL2_ANSWER_TABLE && (i + group) % fetch_block == 0 && i + group >= 2 * fetch_block)
+      fetch_lines(ns + i + group - 2 * fetch_block, fetch_block);
   }
+  const size_t fetched = count < 2 * fetch_block ? 0 : (count / fetch_block - 1) * fetch_block;
+  if (FL2_ANSWER_TABLE)
+    fetch_lines(ns + fetched, count - fetched);
   // The lines that parse_group left, in a pass of their own, so that the
   // groups' loop calls nothing and keeps its constants in registers.
   if (groups_left != 0) [[unlikely]]
@@ -1382,11 +1383,11 @@ static void choose_target()
 // No signal is handled: a write to a pipe whose reader has gone raises
 // SIGPIPE, and one past a file-size limit SIGXFSZ.
 
-// 256 KiB reads cost less per byte than 64 KiB ones.
+// 256 KiB reads, each to in_buf + 64 (aligned reads cost less); slack past
+// the data for the padding of a last chunk and a field's eight bytes read
+// from a line's third (what is read past the data is ignored).
 static constexpr size_t in_size = 1 << 18;
-// Slack past the data, for the padding of a last chunk and a field's eight
-// bytes read from a line's third; what is read past the data is ignored.
-static char in_buf[in_size + 128];
+alignas(64) static char in_buf[64 + in_size + 128];
 static size_t in_pos, in_end;
 static bool in_done; // end of input, or a read error, which counts as one
 
@@ -1420,27 +1421,30 @@ static void flush_out(size_t len)
   clock_gettime(CLOCK_MONOTONIC, &last_flush);
 }
 
-// Moves the unread bytes (the start of a line) to the buffer's front and
-// reads more after them; sets in_done at the end of the input or on a read
+// Moves the unread bytes (the start of a line) to just before in_buf + 64
+// and reads more after them; sets in_done at the end of the input or on a read
 // error. The read may wait: the caller has flushed every answer first.
 static void refill()
 {
-  const size_t rest = in_end - in_pos;
-  memmove(in_buf, in_buf + in_pos, rest);
-  in_pos = 0;
-  in_end = rest;
+  const size_t rest = in_end - in_pos; // < 64: main reads every whole chunk first
+  memmove(in_buf + 64 - rest, in_buf + in_pos, rest);
+  in_pos = 64 - rest;
+  in_end = 64;
   for (;;) {
-    const ssize_t r = read(0, in_buf + rest, in_size - rest);
+    const ssize_t r = read(0, in_buf + 64, in_size);
     if (r > 0) {
       in_end += static_cast<size_t>(r);
       return;
     }
-    if (r < 0 && errno == EAGAIN)
+    if (r < 0 && errno == EINTR)
+      continue;
+    if (r < 0 && errno == EAGAIN) {
       await_fd(0, POLLIN);
-    else if (!(r < 0 && errno == EINTR))
-      break;
+      continue;
+    }
+    in_done = true;
+    return;
   }
-  in_done = true;
 }
 
 // The answers below 1000 as text, one load each: the digits, a newline and
@@ -1491,9 +1495,8 @@ static bool flush_due()
 {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  const long ns =
-      (now.tv_sec - last_flush.tv_sec) * 1000000000L + (now.tv_nsec - last_flush.tv_nsec);
-  return ns >= 1000000;
+  return (now.tv_sec - last_flush.tv_sec) * 1000000000L + (now.tv_nsec - last_flush.tv_nsec) >=
+         1000000;
 }
 
 // Bytes kept free in the output buffer before each batch: an answer takes
@@ -1546,7 +1549,7 @@ int main()
       flush();
   };
 
-  int32_t ns[batch_lines + 8];
+  int32_t ns[batch_lines + 8] = {}; // fetch_lines reads the stale n of lines left
   for (;;) {
     // A batch of whole 64-byte chunks: every line is read, and its fetch
     // started, before the first is answered. Fewer than 64 bytes are padded
