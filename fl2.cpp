@@ -839,28 +839,29 @@ static constexpr int32_t range_top(size_t i)
   return i == 0 ? INT32_MAX : static_cast<int32_t>(2 * range_shift(i) + 0x80000000u);
 }
 template <target T, size_t N = odd_inverse_count, class F>
-static constexpr auto in_product_order(F f)
+static constexpr auto product_ordered(F f)
 {
   std::array<uint32_t, N> a{};
   for (size_t i = 0; i < N; ++i)
     a[i] = static_cast<uint32_t>(f(i - i % width(T) + product_lane<T>(i % width(T))));
   return a;
 }
+template <target T> // one copy for all targets whose products are in lane order
+static constexpr target order = product_lane<T>(1) == 1 ? portable : T;
 template <target T>
-alignas(64) static constexpr auto direct_shifts = in_product_order<T>(range_shift);
-template <target T> alignas(64) static constexpr auto direct_tops = in_product_order<T>(range_top);
+alignas(64) static constexpr auto direct_shifts = product_ordered<T>(range_shift);
+template <target T> alignas(64) static constexpr auto direct_tops = product_ordered<T>(range_top);
 // The lanes' numbers, and (odd_inverses[i]^2 mod 2^16) * 2^16 for step 3.
 template <target T>
-alignas(64) static constexpr auto lane_ids = in_product_order<T, 16>([](size_t k) { return k; });
+alignas(64) static constexpr auto lane_ids = product_ordered<T, 16>([](size_t k) { return k; });
 template <target T>
-alignas(64) static constexpr auto inverse_squares = in_product_order<T>([](size_t i) {
+alignas(64) static constexpr auto inverse_squares = product_ordered<T>([](size_t i) {
   return odd_inverses[i] * odd_inverses[i] << 16;
 });
 
-// count_direct in W lanes: a block is the 16 odd o from o to o + 30, in
-// 16 / W vectors, each o tested by the range of the header's step 2 with one
-// multiplication, two additions and one compare; the lanes count the o that
-// fail, and those past the last whole block are tested one at a time.
+// count_direct in W lanes: blocks of the 16 odd o from o to o + 30, each o
+// tested by the range of the header's step 2 (a multiplication, two additions,
+// a compare); the lanes count the o that fail, the rest are tested one by one.
 template <target T>
 [[gnu::always_inline]] static inline int32_t
 count_direct_lanes(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int s_end)
@@ -879,8 +880,9 @@ count_direct_lanes(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int 
       for (size_t v = 0; v < 16 / width(T); ++v) {
         const size_t i = (o >> 1) + v * width(T);
         const U z = times_splat<T>(load<T>(odd_inverses.data() + i), n2) + ns +
-                    load<T>(direct_shifts<T>.data() + i);
-        misses += reinterpret_cast<I>(z) > reinterpret_cast<I>(load<T>(direct_tops<T>.data() + i));
+                    load<T>(direct_shifts<order<T>>.data() + i);
+        misses +=
+            reinterpret_cast<I>(z) > reinterpret_cast<I>(load<T>(direct_tops<order<T>>.data() + i));
       }
     }
     count += static_cast<int32_t>((o - 1) / 2);
@@ -901,7 +903,7 @@ count_direct_lanes(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int 
 template <target T>
 [[gnu::always_inline]] static inline u32v<T> class_shifted(size_t i, u32v<T> cv, u16v<T> ch)
 {
-  const auto y2 = reinterpret_cast<u16v<T>>(load<T>(inverse_squares<T>.data() + i));
+  const auto y2 = reinterpret_cast<u16v<T>>(load<T>(inverse_squares<order<T>>.data() + i));
   return times_splat<T>(load<T>(odd_inverses.data() + i), cv) - reinterpret_cast<u32v<T>>(y2 * ch);
 }
 
@@ -910,12 +912,12 @@ template <target T> [[gnu::always_inline]] static inline u16v<T> class_term(uint
   return reinterpret_cast<u16v<T>>(splat<T>(c * (u >> 16) << 16));
 }
 
-// The lanes of a block of count_class whose d counts, from its shifted
-// values: d_low < d0 <= reach (d0 * 2^j - (d_low + 1) * 2^j below width =
-// (reach - d_low) * 2^j, or 0), reach being at most n and at least any d0
-// that can count; and d0 * t in range, in single precision as the header
-// says. Lane k has t = t_first - lane_ids[k] * t_step. The conditions are joined by a
-// select (g++ 12 made an AND of 16-lane compares into scalar code).
+// The lanes of a block of count_class whose d counts, from its shifted values:
+// d_low < d0 <= reach (d0 * 2^j - (d_low + 1) * 2^j below width = (reach -
+// d_low) * 2^j, or 0), reach at most n and at least any d0 that can count; and
+// d0 * t in range, in single precision as the header says; lane k has t =
+// t_first - lane_ids[k] * t_step. A select joins the conditions (g++ 12 made
+// an AND of 16-lane compares into scalar code).
 template <target T>
 [[gnu::always_inline]] static inline int32_t
 class_hits(u32v<T> shifted, uint32_t d_low, uint32_t width, int j, int32_t t_first, int32_t t_step)
@@ -926,7 +928,7 @@ class_hits(u32v<T> shifted, uint32_t d_low, uint32_t width, int j, int32_t t_fir
   const U above = shifted - ((d_low + 1) << j);
   if (width == 0 || !any_le<T>(above, splat<T>(width - 1)))
     return 0;
-  const I ids = reinterpret_cast<I>(load<T>(lane_ids<T>.data()));
+  const I ids = reinterpret_cast<I>(load<T>(lane_ids<order<T>>.data()));
   const U d = shifted >> j;
   const I t = reinterpret_cast<I>(splat<T>(static_cast<uint32_t>(t_first))) - ids * t_step;
   const F h = __builtin_convertvector(reinterpret_cast<I>(d), F) * __builtin_convertvector(t, F) -
@@ -954,7 +956,7 @@ count_class_lanes(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count, 
   const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
   const int32_t t_step = 2 << j;
   const U cv = splat<T>(c);
-  const I ids = reinterpret_cast<I>(load<T>(lane_ids<T>.data()));
+  const I ids = reinterpret_cast<I>(load<T>(lane_ids<order<T>>.data()));
   const uint32_t width_n = (n - d_low) << j;
   // A value that no lane counts with: d0 = d_low.
   const U none = splat<T>(d_low << j);
@@ -1268,11 +1270,10 @@ static uint32_t group_left[batch_lines];
 // chunks_end, a batch: puts each line's n in ns (with room for a group past
 // the last), starts the fetches answer(n) will need, and moves `start` past
 // the last line taken. A chunk's newlines are found at once and the line
-// starts packed into a list, so that no line waits for the one before it;
-// then the lines are read a group at a time. A line of ten characters or
-// more ends the batch and sets `overlong`; so does a chunk that starts ten
-// or more characters into a line (found by the next batch, which takes no
-// line). Returns the number of lines, at most batch_lines.
+// starts listed, so that no line waits for the one before it; then the lines
+// are read a group at a time. A line of ten characters or more ends the batch
+// and sets `overlong`; so does a chunk that starts ten or more characters
+// into a line (the next batch takes no line). Returns the number of lines.
 template <target T>
 [[gnu::always_inline]] static inline size_t read_lines(const char*& start, const char* chunks_end,
                                                        int32_t* ns, bool& overlong)
@@ -1551,10 +1552,9 @@ int main()
 
   int32_t ns[batch_lines + 8] = {}; // fetch_lines reads the stale n of lines left
   for (;;) {
-    // A batch of whole 64-byte chunks: every line is read, and its fetch
-    // started, before the first is answered. Fewer than 64 bytes are padded
-    // to a chunk with NULs, never a line's end, so that the same reader
-    // reads the last lines. A line longer than nine characters ends the run.
+    // A batch of whole 64-byte chunks, every line read and its fetch started
+    // before the first is answered; fewer than 64 bytes are padded with NULs
+    // (never a line's end), so that the same reader reads the last lines.
     const size_t avail = in_end - in_pos;
     const char* start = in_buf + in_pos;
     const char* chunks_end = start + std::min(avail - 63, batch_chunks * 64);
