@@ -1216,10 +1216,9 @@ static int32_t escaped_counts[4096];
 #endif
 }
 
-// Starts the fetches for `lines` lines' n if any is past 65535 (small n alone
-// keep the table's first 64 KiB cached, where a fetch costs as much as the rest
-// of reading the line); stale for lines parse_group left. A block is fetched
-// once the next is read: a wide load cannot take its n from stores on their way.
+// Starts the fetches for `lines` lines' n if any is past 65535 (small n keep
+// the table's first 64 KiB cached, where a fetch costs as much as reading the
+// line); after the next block, as a wide load cannot read stores in flight.
 static constexpr size_t fetch_block = 32;
 [[gnu::always_inline]] static inline void fetch_lines(const int32_t* ns, size_t lines)
 {
@@ -1384,9 +1383,8 @@ static void choose_target()
 // No signal is handled: a write to a pipe whose reader has gone raises
 // SIGPIPE, and one past a file-size limit SIGXFSZ.
 
-// 256 KiB reads, each to in_buf + 64 (aligned reads cost less); slack past
-// the data for the padding of a last chunk and a field's eight bytes read
-// from a line's third (what is read past the data is ignored).
+// 256 KiB reads, each to in_buf + 64 (aligned reads cost less), and slack for
+// a last chunk's padding and a field's eight bytes read from a line's third.
 static constexpr size_t in_size = 1 << 18;
 alignas(64) static char in_buf[64 + in_size + 128];
 static size_t in_pos, in_end;
@@ -1428,7 +1426,9 @@ static void flush_out(size_t len)
 static void refill()
 {
   const size_t rest = in_end - in_pos; // < 64: main reads every whole chunk first
-  memmove(in_buf + 64 - rest, in_buf + in_pos, rest);
+  char line[64]; // a place of known size, which a fortified build checks rest against
+  memcpy(line, in_buf + in_pos, rest);
+  memcpy(in_buf + 64 - rest, line, rest);
   in_pos = 64 - rest;
   in_end = 64;
   for (;;) {
