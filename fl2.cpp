@@ -37,8 +37,9 @@
 //
 // "Vector" means the compiler's generic vectors (vector_size) alone. The
 // build says which targets the compiler makes (FL2_HAVE_VECTOR for
-// baseline, FL2_HAVE_AVX2, FL2_HAVE_AVX512; assumed for g++ and clang++),
-// and FL2_KERNEL, 1 + a target's place, pins one for the tests (0: the best).
+// baseline, FL2_HAVE_AVX2, FL2_HAVE_AVX512; assumed for g++ and clang++).
+// FL2_TARGET, when the build defines it, names the one target to use, so
+// that the tests can check each target on its own.
 enum target : int { portable, baseline, avx2, avx512 };
 
 #ifndef FL2_HAVE_VECTOR
@@ -60,9 +61,6 @@ enum target : int { portable, baseline, avx2, avx512 };
 #undef FL2_HAVE_AVX2
 #define FL2_HAVE_AVX512 0
 #define FL2_HAVE_AVX2 0
-#endif
-#ifndef FL2_KERNEL
-#define FL2_KERNEL 0
 #endif
 #if FL2_HAVE_AVX512 || FL2_HAVE_AVX2 || defined(__SSE2__)
 // g++ 12's AVX-512 header seeds its "undefined" vectors from themselves and
@@ -1349,12 +1347,18 @@ FL2_ENTRY_POINTS(avx2, FL2_AVX2)
 FL2_ENTRY_POINTS(avx512, FL2_AVX512)
 #endif
 
-// Puts in use the best target the CPU has, or the one FL2_KERNEL pins:
+// Puts in use the best target the CPU has, or the one FL2_TARGET pins:
 // each target built, in order, if it is chosen.
 static void choose_target()
 {
   const auto chosen = [](target t, bool cpu_has) {
-    return FL2_KERNEL == 0 ? cpu_has : FL2_KERNEL - 1 == t;
+#ifdef FL2_TARGET
+    (void)cpu_has;
+    return t == FL2_TARGET;
+#else
+    (void)t;
+    return cpu_has;
+#endif
   };
 #if FL2_HAVE_VECTOR
   if (chosen(baseline, true))
