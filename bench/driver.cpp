@@ -1,6 +1,13 @@
-// Helpers for bench/run:
+// Helpers for bench/run and the tests:
 //   driver gen NAME [LINES]    writes workload NAME (fixed seed) to stdout,
-//                              its usual number of lines or LINES
+//                              its usual number of lines or LINES, in 1 MiB
+//                              writes: small (n uniform in 1..1000), large
+//                              (1..9999999), half (half small, half large,
+//                              shuffled), max (n = 9999999), mixed (n
+//                              log-uniform in 1..9999999), empty
+//   driver read                reads stdin to its end with read(2) into a
+//                              buffer of fl2's size, and nothing else: the
+//                              floor under fl2's own work
 //   driver time RUNS FILE... -- CMD... [-- CMD...]
 //                              runs each CMD RUNS times on each FILE (stdin
 //                              from the file, stdout to /dev/null), taking
@@ -10,13 +17,16 @@
 //   driver least RUNS FILE... -- CMD... [-- CMD...]
 //                              the same, each file's least wall time in ms
 //   driver pingpong N CMD...   N round trips: write a line, wait for its
-//                              answer; prints the seconds taken
+//                              answer; prints the seconds taken (the first
+//                              trip, which waits for CMD to start, is not
+//                              counted)
 //   driver rss FILE CMD...     runs CMD on FILE, prints its own peak RSS in
 //                              KiB: VmHWM of /proc/PID/status as it exits
 //                              (ru_maxrss would carry the RSS of the process
 //                              that execs it across the exec: this driver's)
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -34,6 +44,23 @@
 
 namespace {
 
+// A file written in small pieces lies in small page-cache folios and reads
+// 2.3 to 2.9 times slower than one written as cp writes it; so the output
+// goes out in writes of 1 MiB.
+constexpr size_t piece = 1 << 20;
+
+bool write_all(const char* p, size_t len)
+{
+  while (len > 0) {
+    const ssize_t w = write(1, p, len);
+    if (w <= 0)
+      return false;
+    p += w;
+    len -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
 int gen(const std::string& name, long lines)
 {
   std::mt19937_64 rng(12345);
@@ -41,9 +68,9 @@ int gen(const std::string& name, long lines)
   bool ok = true;
   auto line = [&](long n) {
     out += "ab" + std::to_string(n) + "\n";
-    if (out.size() > (1 << 16)) {
-      ok = ok && fwrite(out.data(), 1, out.size(), stdout) == out.size();
-      out.clear();
+    if (out.size() >= piece) {
+      ok = ok && write_all(out.data(), piece);
+      out.erase(0, piece);
     }
   };
   if (name == "large") {
@@ -57,6 +84,18 @@ int gen(const std::string& name, long lines)
     std::uniform_int_distribution<long> u(1, 1000);
     for (long i = 0; i < (lines < 0 ? 1000000 : lines); ++i)
       line(u(rng));
+  } else if (name == "half") {
+    // Exactly half of each, in an order that neither the line reader nor
+    // the branch predictor can learn.
+    const long count = lines < 0 ? 20000 : lines;
+    std::uniform_int_distribution<long> small(1, 1000);
+    std::uniform_int_distribution<long> large(1, 9999999);
+    std::vector<long> ns(static_cast<size_t>(count));
+    for (long i = 0; i < count; ++i)
+      ns[static_cast<size_t>(i)] = i % 2 != 0 ? small(rng) : large(rng);
+    std::shuffle(ns.begin(), ns.end(), rng);
+    for (const long n : ns)
+      line(n);
   } else if (name == "mixed") {
     std::uniform_real_distribution<double> u(0, std::log(9999999.0));
     for (long i = 0; i < (lines < 0 ? 20000 : lines); ++i)
@@ -66,8 +105,22 @@ int gen(const std::string& name, long lines)
     (void)fprintf(stderr, "driver: no workload %s\n", name.c_str());
     return 2;
   }
-  ok = ok && fwrite(out.data(), 1, out.size(), stdout) == out.size();
-  return ok && fflush(stdout) == 0 ? 0 : 1;
+  ok = ok && write_all(out.data(), out.size());
+  return ok ? 0 : 1;
+}
+
+// What fl2 does to its input, and nothing else: read(2) in pieces of the
+// size fl2 reads.
+int read_loop()
+{
+  static char buf[1 << 18];
+  for (;;) {
+    const ssize_t r = read(0, buf, sizeof buf);
+    if (r == 0)
+      return 0;
+    if (r < 0 && errno != EINTR)
+      return 1;
+  }
 }
 
 pid_t start(char** cmd, int in, int out)
@@ -141,10 +194,12 @@ int pingpong(long rounds, char** cmd)
   const pid_t pid = start(cmd, to[0], from[1]);
   close(to[0]);
   close(from[1]);
-  const auto t0 = std::chrono::steady_clock::now();
   char buf[64];
-  for (long i = 0; i < rounds; ++i) {
-    const int len = snprintf(buf, sizeof buf, "ab%ld\n", 1000 + i % 1000);
+  auto t0 = std::chrono::steady_clock::now();
+  for (long i = -1; i < rounds; ++i) {
+    if (i == 0)
+      t0 = std::chrono::steady_clock::now();
+    const int len = snprintf(buf, sizeof buf, "ab%ld\n", 1000 + (i + 1000) % 1000);
     if (write(to[1], buf, static_cast<size_t>(len)) != len)
       return 2;
     // Every answer ends with a newline; wait for it.
@@ -216,16 +271,21 @@ int rss(const char* file, char** cmd)
 
 int main(int argc, char** argv)
 {
+  static const char usage[] =
+      "usage: driver gen NAME [LINES] | read | time|least RUNS FILE... -- CMD... [-- CMD...] | "
+      "pingpong N CMD... | rss FILE CMD...\n";
+  if (argc == 2 && (!strcmp(argv[1], "-h") || !strcmp(argv[1], "--help")))
+    return fputs(usage, stdout) < 0 ? 1 : 0;
   if ((argc == 3 || argc == 4) && !strcmp(argv[1], "gen"))
     return gen(argv[2], argc == 4 ? strtol(argv[3], nullptr, 10) : -1);
+  if (argc == 2 && !strcmp(argv[1], "read"))
+    return read_loop();
   if (argc >= 6 && (!strcmp(argv[1], "time") || !strcmp(argv[1], "least")))
     return time_runs(strtol(argv[2], nullptr, 10), argv + 3, argv[1][0] == 'l');
   if (argc >= 4 && !strcmp(argv[1], "pingpong"))
     return pingpong(strtol(argv[2], nullptr, 10), argv + 3);
   if (argc >= 4 && !strcmp(argv[1], "rss"))
     return rss(argv[2], argv + 3);
-  (void)fprintf(stderr,
-                "usage: driver gen NAME [LINES] | time|least RUNS FILE... -- CMD... | pingpong N "
-                "CMD... | rss FILE CMD...\n");
+  (void)fputs(usage, stderr);
   return 2;
 }
