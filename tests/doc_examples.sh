@@ -9,8 +9,6 @@
 # document has no transcript at all (a change of format would otherwise hide
 # them all).
 #
-#   tests/doc_examples.sh FL2 DOC...
-#
 # A DOC ending in .md is Markdown (transcripts in ``` or ~~~ fences); any
 # other is a manual page in groff (transcripts between .EX and .EE, or .nf and
 # .fi), whose escapes are read as what a reader types: \- is -, \e is \,
@@ -22,8 +20,21 @@
 # print does not depend on the one the tests run in.
 set -uo pipefail
 
-if (($# < 2)); then
-  echo "usage: tests/doc_examples.sh FL2 DOC..." >&2
+usage() {
+  cat <<'EOF'
+usage: tests/doc_examples.sh FL2 DOC...
+Runs every shell transcript of each DOC (Markdown, or a groff manual page)
+with FL2 first on PATH, and requires each command to print what DOC shows.
+EOF
+}
+case ${1-} in -h | --help) usage; exit 0 ;; esac
+bad=0
+(($# >= 2)) && [[ -x $1 ]] || bad=1
+for doc in "${@:2}"; do
+  [[ -f $doc ]] || bad=1
+done
+if ((bad)); then
+  usage >&2
   exit 2
 fi
 fl2=$(realpath "$1")

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by bash scripts (set -euo pipefail) that need hosts to run fl2 on:
 # starts an sshd of its own on 127.0.0.1 (a free port, a host key and an
 # authorized key made here, in a scratch directory), and stops it and removes
@@ -13,18 +14,35 @@
 # ssh connection (below).
 #
 # Needs /usr/sbin/sshd (openssh-server), ssh, ssh-keygen and parallel. Where
-# one is missing the script fails under CI (CI=true) and exits 77 elsewhere
-# (ctest's SKIP_RETURN_CODE).
+# one is missing the script fails under CI (CI=true), which installs them,
+# and exits with $skip_status (default 77, ctest's SKIP_RETURN_CODE)
+# elsewhere. A user that sshd cannot run a command for (no user name, or a
+# login shell such as nologin, as build daemons have) exits with
+# $skip_status too, CI or not: the tests cannot run there, and that is no
+# fault of fl2's.
 
+skip() { # skip REASON
+  local status=${skip_status:-77}
+  if ((status == 77)); then
+    echo "local_sshd: skipped: $*"
+  else
+    echo "local_sshd: $*" >&2
+  fi
+  skipping=yes
+  exit "$status"
+}
 missing=()
 for tool in /usr/sbin/sshd ssh ssh-keygen parallel; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if ((${#missing[@]})); then
-  echo "local_sshd: missing ${missing[*]} (Debian: openssh-server, parallel)" >&2
-  [[ ${CI:-} == true ]] && exit 1
-  exit 77
+  [[ ${CI:-} == true ]] && {
+    echo "local_sshd: missing ${missing[*]} (Debian: openssh-server, parallel)" >&2
+    exit 1
+  }
+  skip "missing ${missing[*]} (Debian: openssh-server, parallel)"
 fi
+user=$(id -un 2>/dev/null) || skip "user ID $(id -u) has no name, which sshd needs to log in"
 
 # A process is known here by its ID and its start time, never by its ID
 # alone: bash reaps a background job as soon as it ends, after which the ID
@@ -68,7 +86,7 @@ cleanup() {
     stop "$sshd_pid" "$sshd_start"
     wait "$sshd_pid" 2>/dev/null || true
   fi
-  if ((status != 0)) && [[ -s $tmp/sshd.log ]]; then
+  if ((status != 0)) && [[ -z ${skipping:-} && -s $tmp/sshd.log ]]; then
     echo "--- sshd log" >&2
     tail -n 20 "$tmp/sshd.log" >&2
   fi
@@ -90,7 +108,6 @@ fi
 ssh-keygen -q -t ed25519 -N '' -C fl2-test-host -f "$tmp/host_key"
 ssh-keygen -q -t ed25519 -N '' -C fl2-test-client -f "$tmp/client_key"
 cp "$tmp/client_key.pub" "$tmp/authorized_keys"
-user=$(id -un)
 
 # A free port: try random ones until sshd reports that it listens.
 start_sshd() {
@@ -192,6 +209,16 @@ login() { # login JOBS NAME [PORT [SSH]]
 # files in the scratch directory too.
 export HOME=$tmp/home
 mkdir -p "$HOME"
+
+# sshd taking the key is not enough: the user's login shell must run the
+# command (nologin does not, and a home directory that is not there is
+# only warned about). A trivial command first says which.
+# shellcheck disable=SC2046 # the options are words
+if ! said=$(ssh $(ssh_options fl2-host-a "$port" no) -n true 2>&1 </dev/null); then
+  skip "sshd takes $user's key, but cannot run a command as $user" \
+    "(login shell $(getent passwd "$user" | cut -d: -f7), home $(getent passwd "$user" | cut -d: -f6)):" \
+    "$(echo "$said" | head -n 3 | paste -sd' ')"
+fi
 
 # With shared_connection=yes set before this script is sourced, every login to
 # this sshd runs as a session of one ssh connection made here (OpenSSH's

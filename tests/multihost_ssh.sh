@@ -1,6 +1,4 @@
 #!/usr/bin/env bash
-# usage: multihost_ssh.sh FL2 DRIVER
-#
 # The README's multi-host recipe, run for real: with an sshd of its own on
 # 127.0.0.1 (local_sshd.sh) and fl2 installed into a scratch prefix, GNU
 # parallel runs fl2 in blocks on two "hosts" reached through that sshd, answers
@@ -12,10 +10,25 @@
 #   - with a third host that is down, which --retries works around; without
 #     --retries parallel must fail instead of handing back short output.
 # Without sshd or parallel the test fails under CI (CI=true) and is skipped
-# elsewhere.
+# elsewhere; where sshd cannot run a command as this user it is skipped.
 # The inputs are written in printf's notation.
 # shellcheck disable=SC2059
 set -euo pipefail
+
+usage() {
+  cat <<'EOF'
+usage: tests/multihost_ssh.sh FL2 DRIVER
+Runs the README's multi-host recipe (GNU parallel over ssh) on two "hosts"
+served by an sshd of its own on 127.0.0.1, and requires the output of one
+run of FL2; DRIVER is bench's fl2_bench_driver, which makes the input.
+Exits 77 (skipped) where it cannot log in. Needs openssh-server and parallel.
+EOF
+}
+case ${1-} in -h | --help) usage; exit 0 ;; esac
+if (($# != 2)) || [[ ! -x $1 || ! -x $2 ]]; then
+  usage >&2
+  exit 2
+fi
 fl2=$1
 driver=$2
 

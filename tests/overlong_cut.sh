@@ -1,5 +1,4 @@
 #!/usr/bin/env bash
-# usage: overlong_cut.sh FL2
 # The README's cut before the first line longer than nine characters,
 #   LC_ALL=C sed '/.\{10\}/Q'
 # on the table overlong_cases.txt: it must leave exactly the bytes the table
@@ -9,6 +8,20 @@
 # The inputs are written in printf's notation.
 # shellcheck disable=SC2059
 set -euo pipefail
+
+usage() {
+  cat <<'EOF'
+usage: tests/overlong_cut.sh FL2
+Checks the README's cut before the first line longer than nine characters
+on tests/overlong_cases.txt, with FL2 answering what is left (split by GNU
+parallel too, where it is installed).
+EOF
+}
+case ${1-} in -h | --help) usage; exit 0 ;; esac
+if (($# != 1)) || [[ ! -x $1 ]]; then
+  usage >&2
+  exit 2
+fi
 fl2=$1
 cases=$(dirname "$0")/overlong_cases.txt
 tmp=$(mktemp -d)

@@ -1,8 +1,20 @@
 #!/bin/sh
-# usage: parallel_split.sh FL2 DRIVER
 # A large file run in blocks on all cores with GNU parallel, order kept, must
 # give exactly the output of a single run.
 set -eu
+
+usage() {
+  cat <<'EOF'
+usage: tests/parallel_split.sh FL2 DRIVER
+Runs FL2 in blocks with GNU parallel on a large input that DRIVER (bench's
+fl2_bench_driver) makes, and requires the output of one run.
+EOF
+}
+case ${1-} in -h | --help) usage; exit 0 ;; esac
+if [ $# != 2 ] || [ ! -x "$1" ] || [ ! -x "$2" ]; then
+  usage >&2
+  exit 2
+fi
 fl2=$1
 driver=$2
 tmp=$(mktemp -d)

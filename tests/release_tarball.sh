@@ -1,5 +1,4 @@
 #!/usr/bin/env bash
-# usage: release_tarball.sh SOURCE_DIR
 # Checks tools/release-tarball on the commit that SOURCE_DIR has checked out:
 # made twice, in two directories, at two times, with other umasks, time zones
 # and locales, the tarball is the same bytes; it holds exactly the files git
@@ -7,12 +6,32 @@
 # modes 0644, or 0755 for directories and programs; its gzip header has no
 # name and no time. Run from another directory, it writes into that one and
 # takes a relative DIR from there; without git on PATH it says that it needs
-# git. Skipped (77) where SOURCE_DIR is not a git checkout, as
-# in a tree unpacked from such a tarball.
+# git. Skipped (77) without git, or where SOURCE_DIR is not a git checkout
+# that git takes, as in a tree unpacked from such a tarball.
 set -euo pipefail
+
+usage() {
+  cat <<'EOF'
+usage: tests/release_tarball.sh SOURCE_DIR
+Checks that tools/release-tarball makes the same bytes from SOURCE_DIR's
+commit however it is made, with exactly the files git tracks. Exits 77
+(skipped) without git or a git checkout.
+EOF
+}
+case ${1-} in -h | --help) usage; exit 0 ;; esac
+if (($# != 1)) || [[ ! -d $1 ]]; then
+  usage >&2
+  exit 2
+fi
 src=$(cd "$1" && pwd)
-if ! command -v git >/dev/null || ! git -C "$src" rev-parse --verify --quiet HEAD >/dev/null 2>&1; then
-  echo "release_tarball: $src is not a git checkout; skipped"
+if ! command -v git >/dev/null; then
+  echo "release_tarball: skipped: no git"
+  exit 77
+fi
+# git's reason is shown: besides no checkout at all, it may be one that git
+# will not use (a checkout owned by another user).
+if ! said=$(git -C "$src" rev-parse --verify HEAD 2>&1); then
+  echo "release_tarball: skipped: $src is not a git checkout that git takes: $(echo "$said" | head -n 3 | paste -sd' ')"
   exit 77
 fi
 tmp=$(mktemp -d)
