@@ -217,7 +217,7 @@ mkdir -p "$HOME"
 if ! said=$(ssh $(ssh_options fl2-host-a "$port" no) -n true 2>&1 </dev/null); then
   skip "sshd takes $user's key, but cannot run a command as $user" \
     "(login shell $(getent passwd "$user" | cut -d: -f7), home $(getent passwd "$user" | cut -d: -f6)):" \
-    "$(echo "$said" | head -n 3 | paste -sd' ')"
+    "$(echo "$said" | grep . | head -n 3 | paste -sd' ')"
 fi
 
 # With shared_connection=yes set before this script is sourced, every login to

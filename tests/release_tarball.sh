@@ -31,7 +31,7 @@ fi
 # git's reason is shown: besides no checkout at all, it may be one that git
 # will not use (a checkout owned by another user).
 if ! said=$(git -C "$src" rev-parse --verify HEAD 2>&1); then
-  echo "release_tarball: skipped: $src is not a git checkout that git takes: $(echo "$said" | head -n 3 | paste -sd' ')"
+  echo "release_tarball: skipped: $src is not a git checkout that git takes: $(echo "$said" | grep . | head -n 3 | paste -sd' ')"
   exit 77
 fi
 tmp=$(mktemp -d)
