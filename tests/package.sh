@@ -1,111 +1,95 @@
 #!/bin/sh
-# usage: package.sh BUILD_DIR
-# Installs into a scratch prefix and checks that the installed fl2 answers and
-# its manual page renders; then builds the Debian package and checks its
-# fields, its file list, and that its program is stripped, without the
-# .comment and .note sections, as Debian's own packages are. Both run with
-# umask 002, and must still give directories and programs mode 0755 and
-# other files 0644. The package must be the same bytes when made again in
-# another directory with another umask, time zone and locale, every file
-# owned by root and every time in it the source's date; with
-# SOURCE_DATE_EPOCH set, that time.
+# usage: package.sh BUILD_DIR SOURCE_DIR
+# Installs BUILD_DIR into a scratch DESTDIR with umask 002 and checks what
+# went in: exactly the program, its manual page (which must render without
+# a warning) and the README, changelog and licence, directories and the
+# program 0755 and other files 0644, and the installed fl2 answers. Then
+# checks the Debian packaging in SOURCE_DIR/debian against the source:
+# debian/changelog's latest entry has the version of CHANGELOG.md's latest
+# and of project(), and its date and time; the package is native (no
+# Debian revision); each installed file is either packaged
+# (debian/fl2.install) or said to be left out (debian/not-installed); the
+# maintainer has a real address. dpkg-buildpackage itself is too slow for
+# here: CI runs it.
 set -eu
+usage="usage: package.sh BUILD_DIR SOURCE_DIR"
+case ${1:-} in
+  -h | --help)
+    echo "$usage"
+    exit 0
+    ;;
+esac
+if [ $# -ne 2 ] || [ ! -f "$1/CMakeCache.txt" ] || [ ! -d "$2/debian" ]; then
+  echo "$usage" >&2
+  exit 2
+fi
 build=$1
+src=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-fail() { echo "package: $*"; exit 1; }
+fail() {
+  echo "package: $*"
+  exit 1
+}
 umask 002
 
-cmake --install "$build" --prefix "$tmp/usr" >/dev/null
-test "$(printf 'ab12\nab6\n' | "$tmp/usr/bin/fl2")" = "$(printf '8\n5')"
-find "$tmp/usr" -printf '%y %m %p\n' >"$tmp/modes"
-awk '!(($1 == "d" && $2 == 755) || ($1 == "f" && $2 == 644) || ($1 == "f" && $2 == 755 && $3 ~ /\/bin\/fl2$/))' \
-  "$tmp/modes" >"$tmp/bad-modes"
-test ! -s "$tmp/bad-modes" || fail "installed with umask 002, wrong modes: $(cat "$tmp/bad-modes")"
-MANWIDTH=80 man -l "$tmp/usr/share/man/man1/fl2.1.gz" >"$tmp/man.txt" 2>"$tmp/man.err"
-grep -q 'EXIT STATUS' "$tmp/man.txt"
-test ! -s "$tmp/man.err"
+DESTDIR=$tmp/root cmake --install "$build" --prefix /usr >/dev/null
+(cd "$tmp/root" && find . -mindepth 1 -printf '%y %m %P\n' | LC_ALL=C sort -k3) >"$tmp/installed"
+cat >"$tmp/expected" <<'EOF'
+d 755 usr
+d 755 usr/bin
+f 755 usr/bin/fl2
+d 755 usr/share
+d 755 usr/share/doc
+d 755 usr/share/doc/fl2
+f 644 usr/share/doc/fl2/CHANGELOG.md
+f 644 usr/share/doc/fl2/LICENSE
+f 644 usr/share/doc/fl2/README.md
+d 755 usr/share/man
+d 755 usr/share/man/man1
+f 644 usr/share/man/man1/fl2.1
+EOF
+diff "$tmp/expected" "$tmp/installed" >"$tmp/diff" ||
+  fail "installed with umask 002, not the files and modes expected (- expected, + installed): $(cat "$tmp/diff")"
+test "$(printf 'ab12\nab6\n' | "$tmp/root/usr/bin/fl2")" = "$(printf '8\n5')" ||
+  fail "the installed fl2 does not answer 8 and 5 to ab12 and ab6"
+MANWIDTH=80 man -l "$tmp/root/usr/share/man/man1/fl2.1" >"$tmp/man.txt" 2>"$tmp/man.err"
+grep -q 'EXIT STATUS' "$tmp/man.txt" || fail "the installed manual page has no EXIT STATUS section"
+test ! -s "$tmp/man.err" || fail "the installed manual page renders with warnings: $(cat "$tmp/man.err")"
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >/dev/null
-deb=$(ls "$tmp"/pkg/*.deb)
-dpkg-deb -c "$deb" | awk '{ print $6 }' >"$tmp/files"
-for f in ./usr/bin/fl2 ./usr/share/man/man1/fl2.1.gz ./usr/share/doc/fl2/copyright \
-  ./usr/share/doc/fl2/changelog.gz ./usr/share/doc/fl2/README.md \
-  ./usr/share/lintian/overrides/fl2; do
-  grep -qx "$f" "$tmp/files" || { echo "missing from the package: $f"; cat "$tmp/files"; exit 1; }
-done
-test "$(dpkg-deb -f "$deb" Package)" = fl2
-dpkg-deb -f "$deb" Version | grep -q '^[0-9]'
-maintainer=$(dpkg-deb -f "$deb" Maintainer)
+# One version everywhere, and the date of CHANGELOG.md's latest entry,
+# which dpkg-buildpackage takes as SOURCE_DATE_EPOCH.
+deb_version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
+deb_time=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Timestamp)
+heading=$(grep -m 1 '^## ' "$src/CHANGELOG.md")
+md_version=$(printf '%s\n' "$heading" | sed -n 's/^## \([0-9][^ ]*\) - .*/\1/p')
+md_date=$(printf '%s\n' "$heading" | sed -n 's/^## [^ ]* - \([0-9-]*\)\( [0-9:]*\)\{0,1\}$/\1\2/p')
+test -n "$md_date" || fail "CHANGELOG.md's latest heading is not \"## VERSION - YYYY-MM-DD [HH:MM]\": $heading"
+cmake_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+test "$deb_version" = "$md_version" && test "$deb_version" = "$cmake_version" ||
+  fail "versions differ: debian/changelog $deb_version, CHANGELOG.md $md_version, project() $cmake_version"
+md_time=$(TZ=UTC date -d "$md_date" +%s)
+test "$deb_time" = "$md_time" ||
+  fail "debian/changelog's latest entry is dated $(date -u -d "@$deb_time"), CHANGELOG.md's $md_date UTC"
+grep -qx '3.0 (native)' "$src/debian/source/format" || fail "debian/source/format is not 3.0 (native)"
+case $deb_version in
+  *-*) fail "a native package's version has no Debian revision: $deb_version" ;;
+esac
+
+# Each installed file is packaged or left out on purpose.
+sed 's/#.*//; /^[[:space:]]*$/d; s/[[:space:]]*$//' "$src/debian/fl2.install" "$src/debian/not-installed" |
+  LC_ALL=C sort >"$tmp/accounted"
+awk '$1 == "f" { print $3 }' "$tmp/installed" >"$tmp/files"
+LC_ALL=C comm -3 "$tmp/files" "$tmp/accounted" >"$tmp/unaccounted"
+test ! -s "$tmp/unaccounted" ||
+  fail "installed but in neither debian/fl2.install nor debian/not-installed, or listed but not installed: $(cat "$tmp/unaccounted")"
+
+maintainer=$(sed -n 's/^Maintainer: //p' "$src/debian/control")
 case $maintainer in
-  *@localhost* | *@*.localdomain*) fail "the maintainer's mail host is bogus: $maintainer" ;;
+  *@localhost* | *@*.localdomain* | *@*example* | *@*.invalid*) fail "the maintainer's address is a placeholder: $maintainer" ;;
   ?*' <'?*@?*.?*'>') ;;
   *) fail "the maintainer is not \"Name <address>\": $maintainer" ;;
 esac
-dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>= ' ||
-  fail "Depends does not declare libc6: $(dpkg-deb -f "$deb" Depends)"
-# The changelog is a Debian changelog whose latest entry is this version.
-dpkg-deb -x "$deb" "$tmp/root"
-zcat "$tmp/root/usr/share/doc/fl2/changelog.gz" >"$tmp/changelog"
-test "$(dpkg-parsechangelog -l "$tmp/changelog" -S Version)" = "$(dpkg-deb -f "$deb" Version)" ||
-  fail "the changelog's latest version is not the package's"
-file "$tmp/root/usr/bin/fl2" | grep -q ', stripped' || fail "the program is not stripped"
-readelf -SW "$tmp/root/usr/bin/fl2" >"$tmp/sections"
-grep -q ' \.text ' "$tmp/sections" || fail "readelf lists no sections: $(cat "$tmp/sections")"
-! grep -Eq ' \.(comment|note) ' "$tmp/sections" ||
-  fail "the program keeps a .comment or .note section"
-dpkg-deb -f "$deb" Description | grep -q 'x - n'
-
-# The source's date: that of CHANGELOG.md's latest entry, midnight UTC or
-# the time it gives (UTC).
-source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
-latest=$(sed -n 's/^## [0-9][^ ]* - \([0-9-]*\)\( [0-9:]*\)\{0,1\}$/\1\2/p' "$source_dir/CHANGELOG.md" | head -n 1)
-test -n "$latest" || fail "no dated entry in $source_dir/CHANGELOG.md"
-epoch=${SOURCE_DATE_EPOCH:-$(date -u -d "$latest" +%s)}
-
-# ar_members DEB: name, time, owner, group and mode of each member of the
-# ar archive that a .deb is, one line each.
-ar_members() {
-  size=$(stat -c %s "$1")
-  offset=8
-  while [ "$offset" -lt "$size" ]; do
-    header=$(dd if="$1" bs=1 skip="$offset" count=60 2>/dev/null)
-    printf '%s\n' "$header" | cut -c1-16,17-28,29-34,35-40,41-48 | tr -s ' '
-    length=$(printf '%s\n' "$header" | cut -c49-58 | tr -d ' ')
-    offset=$((offset + 60 + length + length % 2))
-  done
-}
-# check_times DEB EPOCH: modes, owners and every time in the package.
-check_times() {
-  ar_members "$1" >"$tmp/ar"
-  awk -v t="$2" '$2 != t || $3 != 0 || $4 != 0 || $5 != 100644' "$tmp/ar" >"$tmp/bad-ar"
-  test "$(wc -l <"$tmp/ar")" -eq 3 && test ! -s "$tmp/bad-ar" ||
-    fail "ar members not all mode 100644, owned by 0:0 and dated $2: $(cat "$tmp/ar")"
-  when=$(date -u -d "@$2" '+%Y-%m-%d %H:%M:%S')
-  for part in --ctrl-tarfile --fsys-tarfile; do
-    dpkg-deb "$part" "$1" | tar -tv --full-time --utc >"$tmp/list"
-    awk -v when="$when" '
-      $2 != "root/root" || $4 " " $5 != when { print; next }
-      $1 ~ /^d/ && $1 != "drwxr-xr-x" { print; next }
-      $1 ~ /^-/ && $6 ~ /^\.\/usr\/bin\// && $1 != "-rwxr-xr-x" { print; next }
-      $1 ~ /^-/ && $6 !~ /^\.\/usr\/bin\// && $1 != "-rw-r--r--" { print; next }
-      $1 !~ /^[-d]/ { print }' "$tmp/list" >"$tmp/bad-list"
-    test -s "$tmp/list" && test ! -s "$tmp/bad-list" ||
-      fail "$part: not every entry root/root, dated $when, 0755 or 0644: $(cat "$tmp/bad-list")"
-  done
-}
-check_times "$deb" "$epoch"
-
-# Made again elsewhere, later, with another umask, time zone and locale: the
-# same bytes.
-(
-  umask 022
-  TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 \
-    cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/again" >/dev/null
-)
-cmp "$deb" "$tmp"/again/*.deb || fail "made twice, the package differs"
-
-# Another SOURCE_DATE_EPOCH: every time is that one.
-SOURCE_DATE_EPOCH=1700000000 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/epoch" >/dev/null
-check_times "$(ls "$tmp"/epoch/*.deb)" 1700000000
-echo "installed and packaged: $(basename "$deb"), the same bytes when made again, dated $epoch"
+test "$(dpkg-parsechangelog -l "$src/debian/changelog" -S Maintainer)" = "$maintainer" ||
+  fail "debian/changelog's latest entry is not signed by the maintainer, $maintainer"
+echo "package: installed as expected; debian/ agrees with the source on $deb_version, $md_date UTC"

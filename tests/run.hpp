@@ -47,11 +47,19 @@ constexpr int hang_limit_factor = 10;
 constexpr int hang_limit_factor = 1;
 #endif
 
+// FL2_TEST_BINARY, when set, names the fl2 under test instead of this
+// build's: the package's tests run the installed /usr/bin/fl2.
+inline const char* binary_under_test()
+{
+  const char* b = std::getenv("FL2_TEST_BINARY");
+  return b != nullptr && *b != '\0' ? b : FL2_BINARY;
+}
+
 enum class In { pipe, closed, directory };
 enum class Out { pipe, closed, full, no_reader };
 
 struct Options {
-  const char* binary = FL2_BINARY;
+  const char* binary = binary_under_test();
   bool of_this_build = true; // started through the emulator(), if there is one
   In in = In::pipe;
   Out out = Out::pipe;
