@@ -1,7 +1,8 @@
-# The protections a Debian package gets from dpkg-buildflags
-# (DEB_BUILD_MAINT_OPTIONS=hardening=+all), for the program itself, whoever
-# builds it and with g++ or clang++ alike; HACKING.md ("Packaging and
-# hardening") says what each one does and what hardening-check reports for it.
+# The protections that a Debian package gets from dpkg-buildflags
+# (DEB_BUILD_MAINT_OPTIONS=hardening=+all), and two that Debian 12's lacks
+# (stack-clash protection and, on x86-64, CET), for every build of fl2,
+# with g++ or clang++ alike. HACKING.md ("Hardening") says what
+# hardening-check reports for each.
 #
 #   fl2_harden(TARGET)
 #
@@ -15,10 +16,8 @@
 #     branch, and the shadow stack marking;
 #   - in optimised builds, _FORTIFY_SOURCE=2, as Debian 12 gives it
 #     (FL2_FORTIFY_LEVEL): the C library's calls into buffers of known size
-#     are checked. Level 3 adds the padding's memset and the read to the
-#     checked calls (HACKING.md, "Packaging and hardening"); the
-#     answers are copied through a moving pointer, whose bound neither
-#     level can know. Left out when the compiler or the flags define
+#     are checked. The answers are copied through a moving pointer, whose
+#     bound no level can know. Left out when the compiler or the flags define
 #     _FORTIFY_SOURCE already, and under AddressSanitizer, which checks these
 #     calls itself;
 #   - -Wformat -Werror=format-security;
