@@ -6,16 +6,16 @@
 // OUT gets 10,000,000 bytes, byte n being the answer for n when it is below
 // 255 and 255 when it is not (byte 0, for n = 0, is 0); then the n whose byte
 // is 255 (770 of them), in increasing order, each as n and its answer, both
-// four bytes with the least significant first. JOBS copies of FL2 (default: one per core) each take
-// blocks of 4096 n in turn, fed through fl2's own interface, lines "ab<n>"; a block of input (at
-// most 40,960 bytes) fits in a pipe, so each copy is handed a whole block and then read until it
-// has answered all of it. In a cross build, the words of CMAKE_CROSSCOMPILING_EMULATOR come before
-// FL2 (as in "qemu-aarch64 -L /usr/aarch64-linux-gnu build/fl2-compute"), and each copy is started
-// as that command; the emulator is looked up on PATH. -n LAST stops at n = LAST, leaving the bytes
-// of larger n 0: for checks on a few lines, never a table for fl2. Progress, in per cent of n done
-// and seconds so far, goes to stdout. Any fault (a copy that dies, an answer that is not a number
-// or is out of range, too few answers) fails the run with a message and status 1, and OUT is only
-// written whole.
+// four bytes with the least significant first. JOBS copies of FL2 (default: one per CPU this
+// process may use) each take blocks of 4096 n in turn, fed through fl2's own interface, lines
+// "ab<n>"; a block of input (at most 40,960 bytes) fits in a pipe, so each copy is handed a whole
+// block and then read until it has answered all of it. In a cross build, the words of
+// CMAKE_CROSSCOMPILING_EMULATOR come before FL2 (as in "qemu-aarch64 -L /usr/aarch64-linux-gnu
+// build/fl2-compute"), and each copy is started as that command; the emulator is looked up on PATH.
+// -n LAST stops at n = LAST, leaving the bytes of larger n 0: for checks on a few lines, never a
+// table for fl2. Progress, in per cent of n done and seconds so far, goes to stdout. Any fault (a
+// copy that dies, an answer that is not a number or is out of range, too few answers) fails the run
+// with a message and status 1, and OUT is only written whole.
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <getopt.h>
 #include <mutex>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -73,15 +74,24 @@ bool write_all(int fd, const std::string& s)
   return true;
 }
 
-// One copy of fl2, started as the command COMMAND (its emulator's words, then fl2, then a null
-// pointer), fed block after block until none is left.
-void worker(char* const* command)
+// One copy of fl2 and its pipes; pid 0 if it could not be started.
+struct copy {
+  pid_t pid = 0;
+  int to = -1;
+  int from = -1;
+};
+
+// Starts a copy as the command COMMAND (its emulator's words, then fl2, then
+// a null pointer). Every copy is started before any worker thread exists:
+// qemu-user, which runs this program in a cross build, can hang in a process
+// that forks while other threads run.
+copy start(char* const* command)
 {
   int to[2];
   int from[2];
   if (pipe2(to, O_CLOEXEC) != 0 || pipe2(from, O_CLOEXEC) != 0) {
     fail(std::string("pipe: ") + strerror(errno));
-    return;
+    return {};
   }
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
@@ -99,9 +109,19 @@ void worker(char* const* command)
     fail(std::string("cannot run ") + command[0] + ": " + strerror(rc));
     close(to[1]);
     close(from[0]);
-    return;
+    return {};
   }
+  return {pid, to[1], from[0]};
+}
 
+// Feeds a copy block after block until none is left.
+void worker(copy c)
+{
+  if (c.pid == 0)
+    return;
+  const int to[2] = {-1, c.to};
+  const int from[2] = {c.from, -1};
+  const pid_t pid = c.pid;
   std::string in;
   std::string out;
   char buf[1 << 16];
@@ -192,8 +212,15 @@ int main(int argc, char** argv)
     shown_command += *word;
   }
   (void)signal(SIGPIPE, SIG_IGN);
-  if (jobs <= 0)
-    jobs = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
+  if (jobs <= 0) {
+    // The CPUs this process may run on, which taskset or a container may
+    // make fewer than the machine's.
+    cpu_set_t cpus;
+    jobs = sched_getaffinity(0, sizeof cpus, &cpus) == 0
+               ? CPU_COUNT(&cpus)
+               : static_cast<long>(std::thread::hardware_concurrency());
+    jobs = std::max(1L, jobs);
+  }
 
   const auto t0 = std::chrono::steady_clock::now();
   const auto seconds = [&] {
@@ -202,9 +229,12 @@ int main(int argc, char** argv)
   printf("answer table: computing the answers for n = 1..%ld with %ld copies of %s\n", n_last, jobs,
          shown_command.c_str());
   (void)fflush(stdout);
-  std::vector<std::thread> workers;
+  std::vector<copy> copies;
   for (long i = 0; i < jobs; ++i)
-    workers.emplace_back(worker, command);
+    copies.push_back(start(command));
+  std::vector<std::thread> workers;
+  for (const copy& c : copies)
+    workers.emplace_back(worker, c);
   // Progress in steps of 10 per cent.
   for (long shown = 0; shown < 100 && !failed;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
