@@ -33,7 +33,7 @@
 //   baseline  the architecture's 128-bit vectors: SSE2 on x86-64, NEON on
 //             arm64 (which has the plain forms of the primitives);
 //   avx2      x86-64 with AVX2, through a function attribute;
-//   avx512    x86-64 with AVX-512 F and BW, likewise.
+//   avx512    x86-64 with AVX-512 F, BW, VBMI and VBMI2, likewise.
 //
 // "Vector" means the compiler's generic vectors (vector_size) alone. The
 // build says which targets the compiler makes (FL2_HAVE_VECTOR for
@@ -77,7 +77,9 @@ enum target : int { portable, baseline, avx2, avx512 };
 #endif
 // Every CPU with AVX2 or AVX-512 also counts bits in one instruction.
 #define FL2_AVX2 __attribute__((target("avx2,popcnt")))
-#define FL2_AVX512 __attribute__((target("avx512f,avx512bw,popcnt")))
+// The AVX-512 target reads lines with VBMI's and VBMI2's byte permutes and
+// compresses; a CPU with F and BW alone takes the AVX2 target.
+#define FL2_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt")))
 
 // ---------------------------------------------------------------------------
 // The count
@@ -472,6 +474,12 @@ template <target T, class E> [[gnu::always_inline]] static inline u32v<T> load(c
 //   times_splat<T>(a, b), product_lane<T>(k)
 //                                a * b for b the same in every lane, and
 //                                which lane of a each lane of it comes from
+//   chunk_lines<T>, read_chunk<T>(chunk, bits, first, ns)
+//                                whether the target reads a chunk's lines at
+//                                once, not in groups; and that reading (below)
+//   block_answers<T>, answer_block<T>(table, entries, ns, live, out)
+//                                whether the target answers 64 lines at once
+//                                from the answer table; and that (below)
 
 template <target T> static inline uint64_t newline_mask(const char* p)
 {
@@ -528,6 +536,28 @@ static inline uint32_t parse_group(const char* base, const uint16_t* starts, int
     return 1;
   ns[0] = digits_value(x, bits);
   return 0;
+}
+
+// read_chunk puts n in ns[0..16) for each line whose newline is one of
+// bits, the newlines of the 64 bytes at chunk; the first line starts at
+// chunk + first, -10 < first <= 0. Returns false, leaving every line to the
+// caller, if there are more than 16 or any is ten characters or more or has
+// a field of two characters or more that is not digits alone.
+template <target T> static constexpr bool chunk_lines = false;
+template <target T> static inline bool read_chunk(const char*, uint64_t, ptrdiff_t, int32_t*)
+{
+  return false;
+}
+
+// answer_block writes the answers of the lines of ns[0..64) whose bits are set
+// in live at out, in order, from table (byte n for n < entries, with three
+// bytes readable after the last), and returns where they end; or returns
+// nullptr, having written nothing, if any n is outside the table or reads 255.
+template <target T> static constexpr bool block_answers = false;
+template <target T>
+static inline char* answer_block(const unsigned char*, uint32_t, const int32_t*, uint64_t, char*)
+{
+  return nullptr;
 }
 
 #if FL2_HAVE_VECTOR
@@ -786,37 +816,123 @@ template <> FL2_AVX512 inline int32_t count_le<avx512>(const u32v<avx512>& a, co
       _mm512_cmple_epu32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b))));
 }
 
-// Eight lines, one to a 64-bit lane, read as AVX2 reads four.
-template <> constexpr size_t group_size<avx512> = 8;
-template <>
-FL2_AVX512 inline uint32_t parse_group<avx512>(const char* base, const uint16_t* starts,
-                                               int32_t* ns)
+// Index vectors for read_chunk and answer_block: 0..63; for lane k of 16,
+// the mark before line k's start and its newline's place; each byte's place
+// in its 64-bit lane, less 8 and plus 64; a byte in four from 128; and the
+// order of 64 answers that the unpacks of answer_block put back in order.
+alignas(64) static constexpr auto byte_places = [] {
+  std::array<std::array<uint8_t, 64>, 8> a{};
+  for (size_t b = 0; b < 64; ++b) {
+    a[0][b] = static_cast<uint8_t>(b);
+    for (size_t h = 0; h < 2; ++h) {
+      a[1 + 2 * h][b] = static_cast<uint8_t>((8 * h + b / 8 + 63) % 64);
+      a[2 + 2 * h][b] = static_cast<uint8_t>(8 * h + b / 8);
+    }
+    a[5][b] = static_cast<uint8_t>(56 + b % 8);
+    a[6][b] = static_cast<uint8_t>(4 * b % 128);
+    a[7][b] = static_cast<uint8_t>(b % 4 + b / 16 * 4 + b / 4 % 4 * 16);
+  }
+  return a;
+}();
+FL2_AVX512 static inline __m512i places(size_t k)
 {
-  const __m512i ones = _mm512_set1_epi64(-1);
-  const __m512i two = _mm512_set1_epi64(2);
-  const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts - 1));
-  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts));
-  const __m512i len =
-      _mm512_sub_epi64(_mm512_cvtepu16_epi64(_mm_sub_epi16(next, at)), _mm512_set1_epi64(1));
-  // Eight loads: cheaper here than a gather.
-  const auto field = [&](size_t k) {
-    return static_cast<long long>(load_le(base + starts[k - 1] + 2));
-  };
-  const __m512i x = _mm512_xor_si512(_mm512_set_epi64(field(7), field(6), field(5), field(4),
-                                                      field(3), field(2), field(1), field(0)),
-                                     _mm512_set1_epi8('0'));
-  const __m512i digits = _mm512_movm_epi8(_mm512_cmple_epu8_mask(x, _mm512_set1_epi8(9)));
-  const __m512i field_bits = _mm512_slli_epi64(_mm512_sub_epi64(len, two), 3);
-  const __m512i in_field = _mm512_andnot_si512(_mm512_sllv_epi64(ones, field_bits), ones);
-  const unsigned others = _mm512_test_epi64_mask(in_field, _mm512_andnot_si512(digits, ones)) |
-                          _mm512_cmplt_epu64_mask(len, two) |
-                          _mm512_cmpgt_epu64_mask(len, _mm512_set1_epi64(9));
-  __m512i v = _mm512_sllv_epi64(x, _mm512_sub_epi64(_mm512_set1_epi64(64), field_bits));
-  v = _mm512_madd_epi16(_mm512_maddubs_epi16(v, _mm512_set1_epi16(10 + (1 << 8))),
-                        _mm512_set1_epi32(100 + (1 << 16)));
-  v = _mm512_add_epi64(_mm512_mul_epu32(v, _mm512_set1_epi64(10000)), _mm512_srli_epi64(v, 32));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(ns), _mm512_cvtepi64_epi32(v));
-  return others;
+  return _mm512_load_si512(byte_places[k].data());
+}
+
+// Up to 16 lines of a chunk at once: the newlines' places compressed into
+// bytes (the rest, one before the first line), and by them each line's last
+// eight characters spread into a 64-bit lane from this chunk and the one
+// before, of which only the bytes from the first line's start are loaded.
+// The bytes from the field's start on are read as parse_group's are.
+template <> constexpr bool chunk_lines<avx512> = true;
+template <>
+FL2_AVX512 inline bool read_chunk<avx512>(const char* chunk, uint64_t bits, ptrdiff_t first,
+                                          int32_t* ns)
+{
+  const auto lines = static_cast<unsigned>(std::popcount(bits));
+  if (lines > 16)
+    return false;
+  const __m512i marks =
+      _mm512_mask_compress_epi8(_mm512_set1_epi8(static_cast<char>(first - 1)), bits, places(0));
+  const __m512i before =
+      _mm512_maskz_loadu_epi8(first < 0 ? ~uint64_t{0} << (64 + first) : 0, chunk - 64);
+  const __m512i here = _mm512_loadu_si512(chunk);
+  __m512i v[2];
+  uint64_t others = 0;
+  for (unsigned h = 0; h < 2; ++h) {
+    const unsigned in_half = std::min(8u, lines - std::min(lines, 8 * h));
+    const uint64_t live = in_half == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * in_half);
+    const __m512i from = _mm512_add_epi8(_mm512_permutexvar_epi8(places(1 + 2 * h), marks),
+                                         _mm512_set1_epi8(67)); // the field's first byte
+    const __m512i at =
+        _mm512_add_epi8(_mm512_permutexvar_epi8(places(2 + 2 * h), marks), places(5));
+    const uint64_t field = _mm512_cmpge_epu8_mask(at, from);
+    const __m512i x = _mm512_maskz_sub_epi8(field, _mm512_permutex2var_epi8(before, at, here),
+                                            _mm512_set1_epi8('0'));
+    others |= (_mm512_cmpgt_epu8_mask(x, _mm512_set1_epi8(9)) | (field & byte_ones)) & live;
+    v[h] = _mm512_madd_epi16(_mm512_maddubs_epi16(x, _mm512_set1_epi16(10 + (1 << 8))),
+                             _mm512_set1_epi32(100 + (1 << 16)));
+    v[h] = _mm512_add_epi64(_mm512_mul_epu32(v[h], _mm512_set1_epi64(10000)),
+                            _mm512_srli_epi64(v[h], 32));
+  }
+  // 0..63 read as 32-bit lanes and halved have 2k in the low bits of lane k.
+  _mm512_storeu_si512(ns, _mm512_permutex2var_epi32(v[0], _mm512_srli_epi32(places(0), 1), v[1]));
+  return others == 0;
+}
+
+// The text of each answer below 255, up to three digits and a newline, one
+// byte of it in each table (nothing for 255).
+alignas(64) static constexpr auto answer_text = [] {
+  std::array<std::array<uint8_t, 256>, 4> a{};
+  for (size_t v = 0; v < 255; ++v) {
+    const size_t len = v >= 100 ? 3 : v >= 10 ? 2 : 1;
+    for (size_t i = len, x = v; i-- > 0; x /= 10)
+      a[i][v] = static_cast<uint8_t>('0' + x % 10);
+    a[len][v] = '\n';
+  }
+  return a;
+}();
+
+// 64 answers at once: four gathers of their bytes, then their text looked up
+// a byte at a time in four tables held in registers, interleaved so that 16
+// answers fill 64 bytes, compressed past their padding and stored whole.
+template <> constexpr bool block_answers<avx512> = true;
+template <>
+FL2_AVX512 inline char* answer_block<avx512>(const unsigned char* table, uint32_t entries,
+                                             const int32_t* ns, uint64_t live, char* out)
+{
+  const __m512i escape = _mm512_set1_epi8(-1);
+  __m512i g[4];
+  for (unsigned k = 0; k < 4; ++k) {
+    const __m512i n = _mm512_loadu_si512(ns + 16 * k);
+    const auto in = static_cast<__mmask16>(
+        _mm512_cmplt_epu32_mask(n, _mm512_set1_epi32(static_cast<int>(entries))) & live >> 16 * k);
+    g[k] = _mm512_mask_i32gather_epi32(escape, in, n, table, 1);
+  }
+  const __m512i v = _mm512_inserti64x4(
+      _mm512_permutex2var_epi8(g[0], places(6), g[1]),
+      _mm512_castsi512_si256(_mm512_permutex2var_epi8(g[2], places(6), g[3])), 1);
+  if (_mm512_mask_cmpeq_epi8_mask(live, v, escape) != 0) [[unlikely]]
+    return nullptr;
+  const __m512i w = _mm512_permutexvar_epi8(places(7), _mm512_mask_mov_epi8(escape, live, v));
+  const __mmask64 high = _mm512_movepi8_mask(w);
+  __m512i p[4];
+  for (size_t k = 0; k < 4; ++k) {
+    const uint8_t* const text = answer_text[k].data();
+    p[k] = _mm512_mask_blend_epi8(
+        high, _mm512_permutex2var_epi8(_mm512_load_si512(text), w, _mm512_load_si512(text + 64)),
+        _mm512_permutex2var_epi8(_mm512_load_si512(text + 128), w, _mm512_load_si512(text + 192)));
+  }
+  const __m512i a = _mm512_unpacklo_epi8(p[0], p[1]), b = _mm512_unpackhi_epi8(p[0], p[1]);
+  const __m512i c = _mm512_unpacklo_epi8(p[2], p[3]), d = _mm512_unpackhi_epi8(p[2], p[3]);
+  const __m512i q[4] = {_mm512_unpacklo_epi16(a, c), _mm512_unpackhi_epi16(a, c),
+                        _mm512_unpacklo_epi16(b, d), _mm512_unpackhi_epi16(b, d)};
+  for (const __m512i& t : q) {
+    const __mmask64 bytes = _mm512_test_epi8_mask(t, t);
+    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(bytes, t));
+    out += std::popcount(bytes);
+  }
+  return out;
 }
 #endif
 
@@ -1263,6 +1379,23 @@ static uint32_t group_left[batch_lines];
   return count;
 }
 
+// Reads the lines of a chunk that read_chunk left, by parse_field, into ns
+// from ns[count], moving count and `line` on; returns true, with `line` at
+// it, at a line of ten characters or more.
+[[gnu::noinline]] static bool read_chunk_alone(const char* chunk, uint64_t bits, const char*& line,
+                                               int32_t* ns, size_t& count)
+{
+  for (; bits != 0; bits &= bits - 1) {
+    const char* const end = chunk + std::countr_zero(bits);
+    const auto len = static_cast<size_t>(end - line);
+    if (len > 9)
+      return true;
+    ns[count++] = parse_field(line, len);
+    line = end + 1;
+  }
+  return false;
+}
+
 // Reads the lines that end in the 64-byte chunks from `start` up to
 // chunks_end, a batch: puts each line's n in ns (with room for a group past
 // the last), starts the fetches answer(n) will need, and moves `start` past
@@ -1279,14 +1412,32 @@ template <target T>
   uint16_t* const starts = batch_starts + 1;
   starts[-1] = 0;
   size_t count = 0;
+  size_t fetched = 0;
   const char* line = start; // the first line with no newline found yet
   for (const char* chunk = line; chunk < chunks_end && chunk - line < 10; chunk += 64) {
     const uint64_t bits = newline_mask<T>(chunk);
-    count += line_starts<T>(bits, static_cast<uint16_t>(chunk - base), starts + count);
+    if constexpr (chunk_lines<T>) {
+      if (read_chunk<T>(chunk, bits, line - chunk, ns + count)) [[likely]] {
+        count += static_cast<size_t>(std::popcount(bits));
+      } else if (read_chunk_alone(chunk, bits, line, ns, count)) {
+        start = line;
+        overlong = true;
+        return count;
+      }
+      for (; FL2_ANSWER_TABLE && fetched + 2 * fetch_block <= count; fetched += fetch_block)
+        fetch_lines(ns + fetched, fetch_block);
+    } else {
+      count += line_starts<T>(bits, static_cast<uint16_t>(chunk - base), starts + count);
+    }
     if (bits != 0)
       line = chunk + 64 - std::countl_zero(bits);
   }
   start = line;
+  if constexpr (chunk_lines<T>) {
+    if (FL2_ANSWER_TABLE)
+      fetch_lines(ns + fetched, count - fetched);
+    return count;
+  }
   // A last, part-filled group is filled up with lines of two characters,
   // which read as 0 where the bytes after the batch's last line are.
   constexpr size_t group = group_size<T>;
@@ -1301,7 +1452,7 @@ template <target T>
     if (FL2_ANSWER_TABLE && (i + group) % fetch_block == 0 && i + group >= 2 * fetch_block)
       fetch_lines(ns + i + group - 2 * fetch_block, fetch_block);
   }
-  const size_t fetched = count < 2 * fetch_block ? 0 : (count / fetch_block - 1) * fetch_block;
+  fetched = count < 2 * fetch_block ? 0 : (count / fetch_block - 1) * fetch_block;
   if (FL2_ANSWER_TABLE)
     fetch_lines(ns + fetched, count - fetched);
   // The lines that parse_group left, in a pass of their own, so that the
@@ -1312,6 +1463,13 @@ template <target T>
 }
 
 static size_t (*read_batch)(const char*&, const char*, int32_t*, bool&) = read_lines<portable>;
+
+// Writes the answers for ns[0..count) at out and returns their end (below,
+// after answer()).
+template <target T>
+[[gnu::always_inline]] static inline char* answer_lines(const int32_t* ns, size_t count, char* out,
+                                                        bool& big);
+static char* (*answer_batch)(const int32_t*, size_t, char*, bool&) = answer_lines<portable>;
 
 // The entry points of each target but portable, which compile the count's
 // loops and the line reader for it, and use_T(), which puts them in use.
@@ -1331,11 +1489,17 @@ static size_t (*read_batch)(const char*&, const char*, int32_t*, bool&) = read_l
   {                                                                                                \
     return read_lines<T>(start, chunks_end, ns, overlong);                                         \
   }                                                                                                \
+  __VA_ARGS__ [[gnu::flatten]] static char* answer_batch_##T(const int32_t* ns, size_t count,      \
+                                                             char* out, bool& big)                 \
+  {                                                                                                \
+    return answer_lines<T>(ns, count, out, big);                                                   \
+  }                                                                                                \
   static void use_##T()                                                                            \
   {                                                                                                \
     count_direct = count_direct_##T;                                                               \
     count_class = count_class_##T;                                                                 \
     read_batch = read_batch_##T;                                                                   \
+    answer_batch = answer_batch_##T;                                                               \
   }
 #if FL2_HAVE_VECTOR
 FL2_ENTRY_POINTS(baseline, )
@@ -1370,7 +1534,8 @@ static void choose_target()
 #endif
 #if FL2_HAVE_AVX512
   if (chosen(avx512, __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                         __builtin_cpu_supports("popcnt")))
+                         __builtin_cpu_supports("avx512vbmi") &&
+                         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt")))
     use_avx512();
 #endif
 }
@@ -1530,6 +1695,29 @@ static constexpr size_t out_reserve = batch_lines * 8;
   return out + put_count(func(n), out);
 }
 
+// With the table, a target that has answer_block answers 64 lines at a
+// time, and line by line any 64 of which one escapes or lies outside it.
+template <target T>
+[[gnu::always_inline]] static inline char* answer_lines(const int32_t* ns, size_t count, char* out,
+                                                        bool& big)
+{
+  size_t i = 0;
+#if FL2_ANSWER_TABLE
+  if constexpr (block_answers<T>)
+    for (; i < count; i += 64) {
+      const uint64_t live = count - i >= 64 ? ~uint64_t{0} : (uint64_t{1} << (count - i)) - 1;
+      if (char* const end = answer_block<T>(fl2_answers, table_n, ns + i, live, out)) [[likely]]
+        out = end;
+      else
+        for (size_t k = i; k < std::min(count, i + 64); ++k)
+          out = answer(ns[k], out, big);
+    }
+#endif
+  for (; i < count; ++i)
+    out = answer(ns[i], out, big);
+  return out;
+}
+
 int main()
 {
   choose_target();
@@ -1554,7 +1742,9 @@ int main()
       flush();
   };
 
-  int32_t ns[batch_lines + 8] = {}; // fetch_lines reads the stale n of lines left
+  // fetch_lines reads the stale n of lines left, and answer_block up to 63
+  // past the last.
+  int32_t ns[batch_lines + 64] = {};
   for (;;) {
     // A batch of whole 64-byte chunks, every line read and its fetch started
     // before the first is answered; fewer than 64 bytes are padded with NULs
@@ -1568,11 +1758,13 @@ int main()
     }
     bool overlong = false;
     const size_t count = read_batch(start, chunks_end, ns, overlong);
-    for (size_t i = 0; i < count; ++i) {
+    if (FL2_ANSWER_TABLE)
+      out = answer_batch(ns, count, out, big);
+    for (size_t i = 0; !FL2_ANSWER_TABLE && i < count; ++i) {
       out = answer(ns[i], out, big);
       // Without the table a batch of real work takes up to tens of
       // milliseconds: the clock is read after each such line.
-      if (!FL2_ANSWER_TABLE && big) [[unlikely]] {
+      if (big) [[unlikely]] {
         big = false;
         if (flush_due())
           flush();
