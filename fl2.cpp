@@ -477,8 +477,8 @@ template <target T, class E> [[gnu::always_inline]] static inline u32v<T> load(c
 //   chunk_lines<T>, read_chunk<T>(chunk, bits, first, ns)
 //                                whether the target reads a chunk's lines at
 //                                once, not in groups; and that reading (below)
-//   block_answers<T>, answer_block<T>(table, entries, ns, live, out)
-//                                whether the target answers 64 lines at once
+//   block_answers<T>, look_up<T>(table, entries, ns, live, bytes),
+//   write_answers<T>(bytes, out)  whether the target answers 64 lines at once
 //                                from the answer table; and that (below)
 
 template <target T> static inline uint64_t newline_mask(const char* p)
@@ -549,15 +549,20 @@ template <target T> static inline bool read_chunk(const char*, uint64_t, ptrdiff
   return false;
 }
 
-// answer_block writes the answers of the lines of ns[0..64) whose bits are set
-// in live at out, in order, from table (byte n for n < entries, with three
-// bytes readable after the last), and returns where they end; or returns
-// nullptr, having written nothing, if any n is outside the table or reads 255.
+// look_up puts in bytes[k] byte ns[k] of table for each line k of ns[0..64)
+// whose bit is set in live, and 255 for the others; returns true if any of
+// the lines has an n outside the table (entries bytes, three more readable)
+// or reads 255. write_answers writes the text of bytes[0..64) at out, in
+// order, nothing for 255, and returns its end.
 template <target T> static constexpr bool block_answers = false;
 template <target T>
-static inline char* answer_block(const unsigned char*, uint32_t, const int32_t*, uint64_t, char*)
+static inline bool look_up(const unsigned char*, uint32_t, const int32_t*, uint64_t, uint8_t*)
 {
-  return nullptr;
+  return true;
+}
+template <target T> static inline char* write_answers(const uint8_t*, char* out)
+{
+  return out;
 }
 
 #if FL2_HAVE_VECTOR
@@ -816,10 +821,10 @@ template <> FL2_AVX512 inline int32_t count_le<avx512>(const u32v<avx512>& a, co
       _mm512_cmple_epu32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b))));
 }
 
-// Index vectors for read_chunk and answer_block: 0..63; for lane k of 16,
-// the mark before line k's start and its newline's place; each byte's place
-// in its 64-bit lane, less 8 and plus 64; a byte in four from 128; and the
-// order of 64 answers that the unpacks of answer_block put back in order.
+// Index vectors for read_chunk, look_up and write_answers: 0..63; for lane k
+// of 16, the mark before line k's start and its newline's place; each byte's
+// place in its 64-bit lane, less 8 and plus 64; a byte in four from 128; and
+// the order of 64 answers that the unpacks of write_answers put back in order.
 alignas(64) static constexpr auto byte_places = [] {
   std::array<std::array<uint8_t, 64>, 8> a{};
   for (size_t b = 0; b < 64; ++b) {
@@ -838,12 +843,20 @@ FL2_AVX512 static inline __m512i places(size_t k)
 {
   return _mm512_load_si512(byte_places[k].data());
 }
+// Byte b of each of the 64 32-bit lanes of d[0..4).
+FL2_AVX512 static inline __m512i byte_of_each(const __m512i* d, int b)
+{
+  const __m512i pick = _mm512_add_epi8(places(6), _mm512_set1_epi8(static_cast<char>(b)));
+  return _mm512_inserti64x4(_mm512_permutex2var_epi8(d[0], pick, d[1]),
+                            _mm512_castsi512_si256(_mm512_permutex2var_epi8(d[2], pick, d[3])), 1);
+}
 
 // Up to 16 lines of a chunk at once: the newlines' places compressed into
 // bytes (the rest, one before the first line), and by them each line's last
 // eight characters spread into a 64-bit lane from this chunk and the one
 // before, of which only the bytes from the first line's start are loaded.
-// The bytes from the field's start on are read as parse_group's are.
+// The bytes from the field's start on are read as parse_group's are; a lane
+// past the last line has none.
 template <> constexpr bool chunk_lines<avx512> = true;
 template <>
 FL2_AVX512 inline bool read_chunk<avx512>(const char* chunk, uint64_t bits, ptrdiff_t first,
@@ -860,8 +873,6 @@ FL2_AVX512 inline bool read_chunk<avx512>(const char* chunk, uint64_t bits, ptrd
   __m512i v[2];
   uint64_t others = 0;
   for (unsigned h = 0; h < 2; ++h) {
-    const unsigned in_half = std::min(8u, lines - std::min(lines, 8 * h));
-    const uint64_t live = in_half == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * in_half);
     const __m512i from = _mm512_add_epi8(_mm512_permutexvar_epi8(places(1 + 2 * h), marks),
                                          _mm512_set1_epi8(67)); // the field's first byte
     const __m512i at =
@@ -869,7 +880,7 @@ FL2_AVX512 inline bool read_chunk<avx512>(const char* chunk, uint64_t bits, ptrd
     const uint64_t field = _mm512_cmpge_epu8_mask(at, from);
     const __m512i x = _mm512_maskz_sub_epi8(field, _mm512_permutex2var_epi8(before, at, here),
                                             _mm512_set1_epi8('0'));
-    others |= (_mm512_cmpgt_epu8_mask(x, _mm512_set1_epi8(9)) | (field & byte_ones)) & live;
+    others |= _mm512_cmpgt_epu8_mask(x, _mm512_set1_epi8(9)) | (field & byte_ones);
     v[h] = _mm512_madd_epi16(_mm512_maddubs_epi16(x, _mm512_set1_epi16(10 + (1 << 8))),
                              _mm512_set1_epi32(100 + (1 << 16)));
     v[h] = _mm512_add_epi64(_mm512_mul_epu32(v[h], _mm512_set1_epi64(10000)),
@@ -893,28 +904,54 @@ alignas(64) static constexpr auto answer_text = [] {
   return a;
 }();
 
-// 64 answers at once: four gathers of their bytes, then their text looked up
-// a byte at a time in four tables held in registers, interleaved so that 16
+// 64 answers at once: their bytes by four gathers, in a pass of their own so
+// that many are in flight, or from registers; then their text looked up a
+// byte at a time in four tables held in registers, interleaved so that 16
 // answers fill 64 bytes, compressed past their padding and stored whole.
 template <> constexpr bool block_answers<avx512> = true;
 template <>
-FL2_AVX512 inline char* answer_block<avx512>(const unsigned char* table, uint32_t entries,
-                                             const int32_t* ns, uint64_t live, char* out)
+FL2_AVX512 inline bool look_up<avx512>(const unsigned char* table, uint32_t entries,
+                                       const int32_t* ns, uint64_t live, uint8_t* bytes)
 {
   const __m512i escape = _mm512_set1_epi8(-1);
-  __m512i g[4];
+  __m512i n[4], g[4];
+  uint32_t past_1k = 0;
   for (unsigned k = 0; k < 4; ++k) {
-    const __m512i n = _mm512_loadu_si512(ns + 16 * k);
-    const auto in = static_cast<__mmask16>(
-        _mm512_cmplt_epu32_mask(n, _mm512_set1_epi32(static_cast<int>(entries))) & live >> 16 * k);
-    g[k] = _mm512_mask_i32gather_epi32(escape, in, n, table, 1);
+    n[k] = _mm512_loadu_si512(ns + 16 * k);
+    past_1k |= _mm512_mask_cmpge_epu32_mask(static_cast<__mmask16>(live >> 16 * k), n[k],
+                                            _mm512_set1_epi32(1024));
   }
-  const __m512i v = _mm512_inserti64x4(
-      _mm512_permutex2var_epi8(g[0], places(6), g[1]),
-      _mm512_castsi512_si256(_mm512_permutex2var_epi8(g[2], places(6), g[3])), 1);
-  if (_mm512_mask_cmpeq_epi8_mask(live, v, escape) != 0) [[unlikely]]
-    return nullptr;
-  const __m512i w = _mm512_permutexvar_epi8(places(7), _mm512_mask_mov_epi8(escape, live, v));
+  __m512i v;
+  if (past_1k == 0) {
+    // The table's first KiB in registers: n's low seven bits pick a byte of
+    // each 128, and its next three which 128.
+    const __m512i low = byte_of_each(n, 0), high = byte_of_each(n, 1);
+    const __mmask64 bits[3] = {_mm512_movepi8_mask(low),
+                               _mm512_test_epi8_mask(high, _mm512_set1_epi8(1)),
+                               _mm512_test_epi8_mask(high, _mm512_set1_epi8(2))};
+    __m512i t[8];
+    for (size_t k = 0; k < 8; ++k)
+      t[k] = _mm512_permutex2var_epi8(_mm512_load_si512(table + 128 * k), low,
+                                      _mm512_load_si512(table + 128 * k + 64));
+    for (size_t b = 0, m = 4; b < 3; ++b, m /= 2)
+      for (size_t k = 0; k < m; ++k)
+        t[k] = _mm512_mask_blend_epi8(bits[b], t[2 * k], t[2 * k + 1]);
+    v = t[0];
+  } else {
+    for (unsigned k = 0; k < 4; ++k) {
+      const auto in = static_cast<__mmask16>(
+          _mm512_cmplt_epu32_mask(n[k], _mm512_set1_epi32(static_cast<int>(entries))) &
+          live >> 16 * k);
+      g[k] = _mm512_mask_i32gather_epi32(escape, in, n[k], table, 1);
+    }
+    v = byte_of_each(g, 0);
+  }
+  _mm512_storeu_si512(bytes, _mm512_mask_mov_epi8(escape, live, v));
+  return _mm512_mask_cmpeq_epi8_mask(live, v, escape) != 0;
+}
+template <> FL2_AVX512 inline char* write_answers<avx512>(const uint8_t* bytes, char* out)
+{
+  const __m512i w = _mm512_permutexvar_epi8(places(7), _mm512_loadu_si512(bytes));
   const __mmask64 high = _mm512_movepi8_mask(w);
   __m512i p[4];
   for (size_t k = 0; k < 4; ++k) {
@@ -1695,23 +1732,28 @@ static constexpr size_t out_reserve = batch_lines * 8;
   return out + put_count(func(n), out);
 }
 
-// With the table, a target that has answer_block answers 64 lines at a
-// time, and line by line any 64 of which one escapes or lies outside it.
+// With the table, a target that has look_up answers 64 lines at a time, and
+// line by line any 64 of which one escapes or lies outside it.
 template <target T>
 [[gnu::always_inline]] static inline char* answer_lines(const int32_t* ns, size_t count, char* out,
                                                         bool& big)
 {
   size_t i = 0;
 #if FL2_ANSWER_TABLE
-  if constexpr (block_answers<T>)
-    for (; i < count; i += 64) {
-      const uint64_t live = count - i >= 64 ? ~uint64_t{0} : (uint64_t{1} << (count - i)) - 1;
-      if (char* const end = answer_block<T>(fl2_answers, table_n, ns + i, live, out)) [[likely]]
-        out = end;
+  if constexpr (block_answers<T>) {
+    alignas(64) static uint8_t bytes[batch_lines + 64];
+    static bool left[batch_lines / 64 + 1];
+    for (size_t b = 0; b < count; b += 64)
+      left[b / 64] =
+          look_up<T>(fl2_answers, table_n, ns + b,
+                     count - b >= 64 ? ~uint64_t{0} : (uint64_t{1} << (count - b)) - 1, bytes + b);
+    for (; i < count; i += 64)
+      if (!left[i / 64]) [[likely]]
+        out = write_answers<T>(bytes + i, out);
       else
         for (size_t k = i; k < std::min(count, i + 64); ++k)
           out = answer(ns[k], out, big);
-    }
+  }
 #endif
   for (; i < count; ++i)
     out = answer(ns[i], out, big);
@@ -1742,7 +1784,7 @@ int main()
       flush();
   };
 
-  // fetch_lines reads the stale n of lines left, and answer_block up to 63
+  // fetch_lines reads the stale n of lines left, and look_up up to 63
   // past the last.
   int32_t ns[batch_lines + 64] = {};
   for (;;) {
