@@ -821,8 +821,9 @@ template <> FL2_AVX512 inline int32_t count_le<avx512>(const u32v<avx512>& a, co
       _mm512_cmple_epu32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b))));
 }
 
-// Index vectors for read_chunk, look_up and write_answers: 0..63; for lane k
-// of 16, the mark before line k's start and its newline's place; each byte's
+// Index vectors for read_chunk, look_up and write_answers: 0..63; for each
+// 64-bit lane of two vectors, the mark before its line's start and its
+// newline's place, the lines in the order that a pack puts back; each byte's
 // place in its 64-bit lane, less 8 and plus 64; a byte in four from 128; and
 // the order of 64 answers that the unpacks of write_answers put back in order.
 alignas(64) static constexpr auto byte_places = [] {
@@ -830,8 +831,9 @@ alignas(64) static constexpr auto byte_places = [] {
   for (size_t b = 0; b < 64; ++b) {
     a[0][b] = static_cast<uint8_t>(b);
     for (size_t h = 0; h < 2; ++h) {
-      a[1 + 2 * h][b] = static_cast<uint8_t>((8 * h + b / 8 + 63) % 64);
-      a[2 + 2 * h][b] = static_cast<uint8_t>(8 * h + b / 8);
+      const size_t line = b / 16 * 4 + 2 * h + b / 8 % 2;
+      a[1 + 2 * h][b] = static_cast<uint8_t>((line + 63) % 64);
+      a[2 + 2 * h][b] = static_cast<uint8_t>(line);
     }
     a[5][b] = static_cast<uint8_t>(56 + b % 8);
     a[6][b] = static_cast<uint8_t>(4 * b % 128);
@@ -870,24 +872,26 @@ FL2_AVX512 inline bool read_chunk<avx512>(const char* chunk, uint64_t bits, ptrd
   const __m512i before =
       _mm512_maskz_loadu_epi8(first < 0 ? ~uint64_t{0} << (64 + first) : 0, chunk - 64);
   const __m512i here = _mm512_loadu_si512(chunk);
-  __m512i v[2];
-  uint64_t others = 0;
+  __m512i x[2], v[2];
+  uint64_t fields = 0;
   for (unsigned h = 0; h < 2; ++h) {
     const __m512i from = _mm512_add_epi8(_mm512_permutexvar_epi8(places(1 + 2 * h), marks),
                                          _mm512_set1_epi8(67)); // the field's first byte
     const __m512i at =
         _mm512_add_epi8(_mm512_permutexvar_epi8(places(2 + 2 * h), marks), places(5));
     const uint64_t field = _mm512_cmpge_epu8_mask(at, from);
-    const __m512i x = _mm512_maskz_sub_epi8(field, _mm512_permutex2var_epi8(before, at, here),
-                                            _mm512_set1_epi8('0'));
-    others |= _mm512_cmpgt_epu8_mask(x, _mm512_set1_epi8(9)) | (field & byte_ones);
-    v[h] = _mm512_madd_epi16(_mm512_maddubs_epi16(x, _mm512_set1_epi16(10 + (1 << 8))),
+    fields |= field;
+    x[h] = _mm512_maskz_sub_epi8(field, _mm512_permutex2var_epi8(before, at, here),
+                                 _mm512_set1_epi8('0'));
+    v[h] = _mm512_madd_epi16(_mm512_maddubs_epi16(x[h], _mm512_set1_epi16(10 + (1 << 8))),
                              _mm512_set1_epi32(100 + (1 << 16)));
-    v[h] = _mm512_add_epi64(_mm512_mul_epu32(v[h], _mm512_set1_epi64(10000)),
-                            _mm512_srli_epi64(v[h], 32));
   }
-  // 0..63 read as 32-bit lanes and halved have 2k in the low bits of lane k.
-  _mm512_storeu_si512(ns, _mm512_permutex2var_epi32(v[0], _mm512_srli_epi32(places(0), 1), v[1]));
+  // The two fours of digits of each field side by side, as 16-bit lanes.
+  const __m512i fours = _mm512_packus_epi32(v[0], v[1]);
+  _mm512_storeu_si512(ns, _mm512_madd_epi16(fours, _mm512_set1_epi32(10000 + (1 << 16))));
+  // A field of eight characters starts in its lane's first byte.
+  const uint64_t others = _mm512_cmpgt_epu8_mask(_mm512_max_epu8(x[0], x[1]), _mm512_set1_epi8(9)) |
+                          (fields & byte_ones);
   return others == 0;
 }
 
@@ -1521,8 +1525,8 @@ static char* (*answer_batch)(const int32_t*, size_t, char*, bool&) = answer_line
   {                                                                                                \
     return count_class_lanes<T>(n, c, j, t_hi, t_count, d_low);                                    \
   }                                                                                                \
-  __VA_ARGS__ static size_t read_batch_##T(const char*& start, const char* chunks_end,             \
-                                           int32_t* ns, bool& overlong)                            \
+  __VA_ARGS__ [[gnu::flatten]] static size_t read_batch_##T(                                       \
+      const char*& start, const char* chunks_end, int32_t* ns, bool& overlong)                     \
   {                                                                                                \
     return read_lines<T>(start, chunks_end, ns, overlong);                                         \
   }                                                                                                \
