@@ -374,9 +374,9 @@ static int32_t parse_field(const char* s, size_t len)
   return static_cast<int32_t>(std::strtol(field + 2, nullptr, 10));
 }
 
-// Lines taken at once: those ending in up to 32 chunks of 64 bytes. The
+// Lines taken at once: those ending in up to 64 chunks of 64 bytes. The
 // more a batch holds, the longer each table entry's fetch has had.
-static constexpr size_t batch_chunks = 32;
+static constexpr size_t batch_chunks = 64;
 static constexpr size_t batch_lines = batch_chunks * 64;
 
 // Entry b: one past each set bit of b, the lowest first: where the next
@@ -1601,7 +1601,7 @@ static size_t in_pos, in_end;
 static bool in_done; // end of input, or a read error, which counts as one
 
 // The answers not yet written (main keeps where they end).
-static char out_buf[1 << 16];
+static char out_buf[1 << 17];
 static bool out_failed; // once a write fails, nothing more is written
 static timespec last_flush;
 
