@@ -474,12 +474,22 @@ template <target T, class E> [[gnu::always_inline]] static inline u32v<T> load(c
 //   times_splat<T>(a, b), product_lane<T>(k)
 //                                a * b for b the same in every lane, and
 //                                which lane of a each lane of it comes from
-//   chunk_lines<T>, read_chunk<T>(chunk, bits, first, ns)
-//                                whether the target reads a chunk's lines at
-//                                once, not in groups; and that reading (below)
-//   block_answers<T>, look_up<T>(table, entries, ns, live, bytes),
-//   write_answers<T>(bytes, out)  whether the target answers 64 lines at once
-//                                from the answer table; and that (below)
+//   chunk_lines<T>, block_answers<T>
+//                                whether the target has the following
+//   read_chunk<T>(chunk, bits, first, ns)
+//                                n into ns[0..16) for each line whose newline
+//                                is one of bits, those of the chunk; the first
+//                                starts at chunk + first, -10 < first <= 0.
+//                                false, leaving them all, for more than 16, or
+//                                one of ten characters or more or with a field
+//                                of two or more that is not digits alone
+//   look_up<T>(table, entries, ns, live, bytes)
+//                                byte ns[k] of table into bytes[k], k < 64,
+//                                255 where live's bit k is clear; true if any
+//                                n is outside it (three bytes readable past
+//                                the entries) or reads 255
+//   write_answers<T>(bytes, out)  the text of bytes[0..64) at out (none for
+//                                255); returns its end
 
 template <target T> static inline uint64_t newline_mask(const char* p)
 {
@@ -538,32 +548,12 @@ static inline uint32_t parse_group(const char* base, const uint16_t* starts, int
   return 0;
 }
 
-// read_chunk puts n in ns[0..16) for each line whose newline is one of
-// bits, the newlines of the 64 bytes at chunk; the first line starts at
-// chunk + first, -10 < first <= 0. Returns false, leaving every line to the
-// caller, if there are more than 16 or any is ten characters or more or has
-// a field of two characters or more that is not digits alone.
 template <target T> static constexpr bool chunk_lines = false;
-template <target T> static inline bool read_chunk(const char*, uint64_t, ptrdiff_t, int32_t*)
-{
-  return false;
-}
-
-// look_up puts in bytes[k] byte ns[k] of table for each line k of ns[0..64)
-// whose bit is set in live, and 255 for the others; returns true if any of
-// the lines has an n outside the table (entries bytes, three more readable)
-// or reads 255. write_answers writes the text of bytes[0..64) at out, in
-// order, nothing for 255, and returns its end.
 template <target T> static constexpr bool block_answers = false;
+template <target T> bool read_chunk(const char*, uint64_t, ptrdiff_t, int32_t*);
 template <target T>
-static inline bool look_up(const unsigned char*, uint32_t, const int32_t*, uint64_t, uint8_t*)
-{
-  return true;
-}
-template <target T> static inline char* write_answers(const uint8_t*, char* out)
-{
-  return out;
-}
+bool look_up(const unsigned char*, uint32_t, const int32_t*, uint64_t, uint8_t*);
+template <target T> char* write_answers(const uint8_t*, char*);
 
 #if FL2_HAVE_VECTOR
 template <target T> static inline int32_t count_le(const u32v<T>& a, const u32v<T>& b)
@@ -821,11 +811,9 @@ template <> FL2_AVX512 inline int32_t count_le<avx512>(const u32v<avx512>& a, co
       _mm512_cmple_epu32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b))));
 }
 
-// Index vectors for read_chunk, look_up and write_answers: 0..63; for each
-// 64-bit lane of two vectors, the mark before its line's start and its
-// newline's place, the lines in the order that a pack puts back; each byte's
-// place in its 64-bit lane, less 8 and plus 64; a byte in four from 128; and
-// the order of 64 answers that the unpacks of write_answers put back in order.
+// Byte indices: 0..63; for the 64-bit lanes of two vectors, the marks before
+// and after a line, in the order a pack restores; a byte's place in its lane
+// plus 56; every fourth byte of 128; the order that 16-bit unpacks restore.
 alignas(64) static constexpr auto byte_places = [] {
   std::array<std::array<uint8_t, 64>, 8> a{};
   for (size_t b = 0; b < 64; ++b) {
@@ -845,7 +833,6 @@ FL2_AVX512 static inline __m512i places(size_t k)
 {
   return _mm512_load_si512(byte_places[k].data());
 }
-// Byte b of each of the 64 32-bit lanes of d[0..4).
 FL2_AVX512 static inline __m512i byte_of_each(const __m512i* d, int b)
 {
   const __m512i pick = _mm512_add_epi8(places(6), _mm512_set1_epi8(static_cast<char>(b)));
@@ -853,12 +840,10 @@ FL2_AVX512 static inline __m512i byte_of_each(const __m512i* d, int b)
                             _mm512_castsi512_si256(_mm512_permutex2var_epi8(d[2], pick, d[3])), 1);
 }
 
-// Up to 16 lines of a chunk at once: the newlines' places compressed into
-// bytes (the rest, one before the first line), and by them each line's last
-// eight characters spread into a 64-bit lane from this chunk and the one
-// before, of which only the bytes from the first line's start are loaded.
-// The bytes from the field's start on are read as parse_group's are; a lane
-// past the last line has none.
+// The newlines' places compressed, and each line's last eight bytes spread by
+// them into a 64-bit lane from this chunk and the one before (loaded from the
+// first line's start on); those from the field's start read as parse_group
+// reads them. A lane past the last line has none.
 template <> constexpr bool chunk_lines<avx512> = true;
 template <>
 FL2_AVX512 inline bool read_chunk<avx512>(const char* chunk, uint64_t bits, ptrdiff_t first,
@@ -890,13 +875,11 @@ FL2_AVX512 inline bool read_chunk<avx512>(const char* chunk, uint64_t bits, ptrd
   const __m512i fours = _mm512_packus_epi32(v[0], v[1]);
   _mm512_storeu_si512(ns, _mm512_madd_epi16(fours, _mm512_set1_epi32(10000 + (1 << 16))));
   // A field of eight characters starts in its lane's first byte.
-  const uint64_t others = _mm512_cmpgt_epu8_mask(_mm512_max_epu8(x[0], x[1]), _mm512_set1_epi8(9)) |
-                          (fields & byte_ones);
-  return others == 0;
+  return (_mm512_cmpgt_epu8_mask(_mm512_max_epu8(x[0], x[1]), _mm512_set1_epi8(9)) |
+          (fields & byte_ones)) == 0;
 }
 
-// The text of each answer below 255, up to three digits and a newline, one
-// byte of it in each table (nothing for 255).
+// Byte k of each answer's text below 255, in table k (none for 255).
 alignas(64) static constexpr auto answer_text = [] {
   std::array<std::array<uint8_t, 256>, 4> a{};
   for (size_t v = 0; v < 255; ++v) {
@@ -908,10 +891,9 @@ alignas(64) static constexpr auto answer_text = [] {
   return a;
 }();
 
-// 64 answers at once: their bytes by four gathers, in a pass of their own so
-// that many are in flight, or from registers; then their text looked up a
-// byte at a time in four tables held in registers, interleaved so that 16
-// answers fill 64 bytes, compressed past their padding and stored whole.
+// Bytes by four gathers, in a pass of their own so that many are in flight,
+// or from registers; text a byte at a time from four tables in registers,
+// interleaved so that 16 answers fill 64 bytes, compressed and stored whole.
 template <> constexpr bool block_answers<avx512> = true;
 template <>
 FL2_AVX512 inline bool look_up<avx512>(const unsigned char* table, uint32_t entries,
@@ -927,8 +909,8 @@ FL2_AVX512 inline bool look_up<avx512>(const unsigned char* table, uint32_t entr
   }
   __m512i v;
   if (past_1k == 0) {
-    // The table's first KiB in registers: n's low seven bits pick a byte of
-    // each 128, and its next three which 128.
+    // n's low seven bits pick a byte of each 128 of the first KiB, the next
+    // three which 128.
     const __m512i low = byte_of_each(n, 0), high = byte_of_each(n, 1);
     const __mmask64 bits[3] = {_mm512_movepi8_mask(low),
                                _mm512_test_epi8_mask(high, _mm512_set1_epi8(1)),
@@ -1505,82 +1487,6 @@ template <target T>
 
 static size_t (*read_batch)(const char*&, const char*, int32_t*, bool&) = read_lines<portable>;
 
-// Writes the answers for ns[0..count) at out and returns their end (below,
-// after answer()).
-template <target T>
-[[gnu::always_inline]] static inline char* answer_lines(const int32_t* ns, size_t count, char* out,
-                                                        bool& big);
-static char* (*answer_batch)(const int32_t*, size_t, char*, bool&) = answer_lines<portable>;
-
-// The entry points of each target but portable, which compile the count's
-// loops and the line reader for it, and use_T(), which puts them in use.
-#define FL2_ENTRY_POINTS(T, ...)                                                                   \
-  __VA_ARGS__ static int32_t count_direct_##T(uint32_t n, uint32_t limit, uint32_t o_cap,          \
-                                              int s_begin, int s_end)                              \
-  {                                                                                                \
-    return count_direct_lanes<T>(n, limit, o_cap, s_begin, s_end);                                 \
-  }                                                                                                \
-  __VA_ARGS__ static int32_t count_class_##T(uint32_t n, uint32_t c, int j, int32_t t_hi,          \
-                                             int32_t t_count, uint32_t d_low)                      \
-  {                                                                                                \
-    return count_class_lanes<T>(n, c, j, t_hi, t_count, d_low);                                    \
-  }                                                                                                \
-  __VA_ARGS__ [[gnu::flatten]] static size_t read_batch_##T(                                       \
-      const char*& start, const char* chunks_end, int32_t* ns, bool& overlong)                     \
-  {                                                                                                \
-    return read_lines<T>(start, chunks_end, ns, overlong);                                         \
-  }                                                                                                \
-  __VA_ARGS__ [[gnu::flatten]] static char* answer_batch_##T(const int32_t* ns, size_t count,      \
-                                                             char* out, bool& big)                 \
-  {                                                                                                \
-    return answer_lines<T>(ns, count, out, big);                                                   \
-  }                                                                                                \
-  static void use_##T()                                                                            \
-  {                                                                                                \
-    count_direct = count_direct_##T;                                                               \
-    count_class = count_class_##T;                                                                 \
-    read_batch = read_batch_##T;                                                                   \
-    answer_batch = answer_batch_##T;                                                               \
-  }
-#if FL2_HAVE_VECTOR
-FL2_ENTRY_POINTS(baseline, )
-#endif
-#if FL2_HAVE_AVX2
-FL2_ENTRY_POINTS(avx2, FL2_AVX2)
-#endif
-#if FL2_HAVE_AVX512
-FL2_ENTRY_POINTS(avx512, FL2_AVX512)
-#endif
-
-// Puts in use the best target the CPU has, or the one FL2_TARGET pins:
-// each target built, in order, if it is chosen.
-static void choose_target()
-{
-  const auto chosen = [](target t, bool cpu_has) {
-#ifdef FL2_TARGET
-    (void)cpu_has;
-    return t == FL2_TARGET;
-#else
-    (void)t;
-    return cpu_has;
-#endif
-  };
-#if FL2_HAVE_VECTOR
-  if (chosen(baseline, true))
-    use_baseline();
-#endif
-#if FL2_HAVE_AVX2
-  if (chosen(avx2, __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")))
-    use_avx2();
-#endif
-#if FL2_HAVE_AVX512
-  if (chosen(avx512, __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                         __builtin_cpu_supports("avx512vbmi") &&
-                         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt")))
-    use_avx512();
-#endif
-}
-
 // ---------------------------------------------------------------------------
 // Input and output
 //
@@ -1762,6 +1668,77 @@ template <target T>
   for (; i < count; ++i)
     out = answer(ns[i], out, big);
   return out;
+}
+
+static char* (*answer_batch)(const int32_t*, size_t, char*, bool&) = answer_lines<portable>;
+
+// The entry points of each target but portable, which compile the count's
+// loops and the line reader for it, and use_T(), which puts them in use.
+#define FL2_ENTRY_POINTS(T, ...)                                                                   \
+  __VA_ARGS__ static int32_t count_direct_##T(uint32_t n, uint32_t limit, uint32_t o_cap,          \
+                                              int s_begin, int s_end)                              \
+  {                                                                                                \
+    return count_direct_lanes<T>(n, limit, o_cap, s_begin, s_end);                                 \
+  }                                                                                                \
+  __VA_ARGS__ static int32_t count_class_##T(uint32_t n, uint32_t c, int j, int32_t t_hi,          \
+                                             int32_t t_count, uint32_t d_low)                      \
+  {                                                                                                \
+    return count_class_lanes<T>(n, c, j, t_hi, t_count, d_low);                                    \
+  }                                                                                                \
+  __VA_ARGS__ [[gnu::flatten]] static size_t read_batch_##T(                                       \
+      const char*& start, const char* chunks_end, int32_t* ns, bool& overlong)                     \
+  {                                                                                                \
+    return read_lines<T>(start, chunks_end, ns, overlong);                                         \
+  }                                                                                                \
+  __VA_ARGS__ [[gnu::flatten]] static char* answer_batch_##T(const int32_t* ns, size_t count,      \
+                                                             char* out, bool& big)                 \
+  {                                                                                                \
+    return answer_lines<T>(ns, count, out, big);                                                   \
+  }                                                                                                \
+  static void use_##T()                                                                            \
+  {                                                                                                \
+    count_direct = count_direct_##T;                                                               \
+    count_class = count_class_##T;                                                                 \
+    read_batch = read_batch_##T;                                                                   \
+    answer_batch = answer_batch_##T;                                                               \
+  }
+#if FL2_HAVE_VECTOR
+FL2_ENTRY_POINTS(baseline, )
+#endif
+#if FL2_HAVE_AVX2
+FL2_ENTRY_POINTS(avx2, FL2_AVX2)
+#endif
+#if FL2_HAVE_AVX512
+FL2_ENTRY_POINTS(avx512, FL2_AVX512)
+#endif
+
+// Puts in use the best target the CPU has, or the one FL2_TARGET pins:
+// each target built, in order, if it is chosen.
+static void choose_target()
+{
+  const auto chosen = [](target t, bool cpu_has) {
+#ifdef FL2_TARGET
+    (void)cpu_has;
+    return t == FL2_TARGET;
+#else
+    (void)t;
+    return cpu_has;
+#endif
+  };
+#if FL2_HAVE_VECTOR
+  if (chosen(baseline, true))
+    use_baseline();
+#endif
+#if FL2_HAVE_AVX2
+  if (chosen(avx2, __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")))
+    use_avx2();
+#endif
+#if FL2_HAVE_AVX512
+  if (chosen(avx512, __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                         __builtin_cpu_supports("avx512vbmi") &&
+                         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt")))
+    use_avx512();
+#endif
 }
 
 int main()
