@@ -14,6 +14,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -474,22 +475,18 @@ template <target T, class E> [[gnu::always_inline]] static inline u32v<T> load(c
 //   times_splat<T>(a, b), product_lane<T>(k)
 //                                a * b for b the same in every lane, and
 //                                which lane of a each lane of it comes from
-//   chunk_lines<T>, block_answers<T>
-//                                whether the target has the following
-//   read_chunk<T>(chunk, bits, first, ns)
-//                                n into ns[0..16) for each line whose newline
-//                                is one of bits, those of the chunk; the first
-//                                starts at chunk + first, -10 < first <= 0.
-//                                false, leaving them all, for more than 16, or
-//                                one of ten characters or more or with a field
-//                                of two or more that is not digits alone
-//   look_up<T>(table, entries, ns, live, bytes)
-//                                byte ns[k] of table into bytes[k], k < 64,
-//                                255 where live's bit k is clear; true if any
-//                                n is outside it (three bytes readable past
-//                                the entries) or reads 255
-//   write_answers<T>(bytes, out)  the text of bytes[0..64) at out (none for
-//                                255); returns its end
+//   read_chunk<T>(chunk, bits, first, ns) (if chunk_lines<T>)
+//                                n into ns[0..16) for the lines ending at the
+//                                chunk's newlines, bits, the first at chunk +
+//                                first, -10 < first <= 0; false (leaving them
+//                                all) if over 16, or one is overlong or has a
+//                                field of two or more not digits alone
+//   look_up<T>(table, entries, ns, live, bytes), write_answers<T>(bytes, out)
+//                                (if block_answers<T>) byte ns[k] of table in
+//                                bytes[k], k < 64, 255 where live's bit k is
+//                                clear; true if one is outside the table (3
+//                                bytes readable past it) or reads 255. The
+//                                text of bytes[0..64) (none for 255) at out
 
 template <target T> static inline uint64_t newline_mask(const char* p)
 {
@@ -550,7 +547,7 @@ static inline uint32_t parse_group(const char* base, const uint16_t* starts, int
 
 template <target T> static constexpr bool chunk_lines = false;
 template <target T> static constexpr bool block_answers = false;
-template <target T> bool read_chunk(const char*, uint64_t, ptrdiff_t, int32_t*);
+template <target T> bool read_chunk(const char*, uint64_t, std::ptrdiff_t, int32_t*);
 template <target T>
 bool look_up(const unsigned char*, uint32_t, const int32_t*, uint64_t, uint8_t*);
 template <target T> char* write_answers(const uint8_t*, char*);
@@ -846,7 +843,7 @@ FL2_AVX512 static inline __m512i byte_of_each(const __m512i* d, int b)
 // reads them. A lane past the last line has none.
 template <> constexpr bool chunk_lines<avx512> = true;
 template <>
-FL2_AVX512 inline bool read_chunk<avx512>(const char* chunk, uint64_t bits, ptrdiff_t first,
+FL2_AVX512 inline bool read_chunk<avx512>(const char* chunk, uint64_t bits, std::ptrdiff_t first,
                                           int32_t* ns)
 {
   const auto lines = static_cast<unsigned>(std::popcount(bits));
@@ -1685,12 +1682,12 @@ static char* (*answer_batch)(const int32_t*, size_t, char*, bool&) = answer_line
   {                                                                                                \
     return count_class_lanes<T>(n, c, j, t_hi, t_count, d_low);                                    \
   }                                                                                                \
-  __VA_ARGS__ [[gnu::flatten]] static size_t read_batch_##T(                                       \
+  [[gnu::flatten]] __VA_ARGS__ static size_t read_batch_##T(                                       \
       const char*& start, const char* chunks_end, int32_t* ns, bool& overlong)                     \
   {                                                                                                \
     return read_lines<T>(start, chunks_end, ns, overlong);                                         \
   }                                                                                                \
-  __VA_ARGS__ [[gnu::flatten]] static char* answer_batch_##T(const int32_t* ns, size_t count,      \
+  [[gnu::flatten]] __VA_ARGS__ static char* answer_batch_##T(const int32_t* ns, size_t count,      \
                                                              char* out, bool& big)                 \
   {                                                                                                \
     return answer_lines<T>(ns, count, out, big);                                                   \
