@@ -808,19 +808,19 @@ template <> FL2_AVX512 inline int32_t count_le<avx512>(const u32v<avx512>& a, co
       _mm512_cmple_epu32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b))));
 }
 
-// Byte indices: 0..63; for the 64-bit lanes of two vectors, the marks before
-// and after a line, in the order a pack restores; a byte's place in its lane
-// plus 56; every fourth byte of 128; the order that 16-bit unpacks restore.
+// Byte indices: for the 64-bit lanes of two vectors, the marks before and
+// after a line, in the order a pack restores; a byte's place in its lane less
+// 11; 67..130; every fourth byte of 128; the order 16-bit unpacks undo.
 alignas(64) static constexpr auto byte_places = [] {
   std::array<std::array<uint8_t, 64>, 8> a{};
   for (size_t b = 0; b < 64; ++b) {
-    a[0][b] = static_cast<uint8_t>(b);
     for (size_t h = 0; h < 2; ++h) {
       const size_t line = b / 16 * 4 + 2 * h + b / 8 % 2;
-      a[1 + 2 * h][b] = static_cast<uint8_t>((line + 63) % 64);
-      a[2 + 2 * h][b] = static_cast<uint8_t>(line);
+      a[2 * h][b] = static_cast<uint8_t>((line + 63) % 64);
+      a[2 * h + 1][b] = static_cast<uint8_t>(line);
     }
-    a[5][b] = static_cast<uint8_t>(56 + b % 8);
+    a[4][b] = static_cast<uint8_t>(b % 8 - 11);
+    a[5][b] = static_cast<uint8_t>(b + 67);
     a[6][b] = static_cast<uint8_t>(4 * b % 128);
     a[7][b] = static_cast<uint8_t>(b % 4 + b / 16 * 4 + b / 4 % 4 * 16);
   }
@@ -849,18 +849,18 @@ FL2_AVX512 inline bool read_chunk<avx512>(const char* chunk, uint64_t bits, std:
   const auto lines = static_cast<unsigned>(std::popcount(bits));
   if (lines > 16)
     return false;
+  // Places plus 67 (64 for this chunk, 3 to the field's start).
   const __m512i marks =
-      _mm512_mask_compress_epi8(_mm512_set1_epi8(static_cast<char>(first - 1)), bits, places(0));
+      _mm512_mask_compress_epi8(_mm512_set1_epi8(static_cast<char>(first + 66)), bits, places(5));
   const __m512i before =
       _mm512_maskz_loadu_epi8(first < 0 ? ~uint64_t{0} << (64 + first) : 0, chunk - 64);
   const __m512i here = _mm512_loadu_si512(chunk);
   __m512i x[2], v[2];
   uint64_t fields = 0;
   for (unsigned h = 0; h < 2; ++h) {
-    const __m512i from = _mm512_add_epi8(_mm512_permutexvar_epi8(places(1 + 2 * h), marks),
-                                         _mm512_set1_epi8(67)); // the field's first byte
+    const __m512i from = _mm512_permutexvar_epi8(places(2 * h), marks); // the field's start
     const __m512i at =
-        _mm512_add_epi8(_mm512_permutexvar_epi8(places(2 + 2 * h), marks), places(5));
+        _mm512_add_epi8(_mm512_permutexvar_epi8(places(2 * h + 1), marks), places(4));
     const uint64_t field = _mm512_cmpge_epu8_mask(at, from);
     fields |= field;
     x[h] = _mm512_maskz_sub_epi8(field, _mm512_permutex2var_epi8(before, at, here),
