@@ -8,7 +8,7 @@
 // In order: targets; the count's method, tables and portable loops (the
 // reference); the reader's shared parts; generic vectors; the primitives,
 // plain, then per target; the count's vector loops, driver and func; the
-// answer table; the line reader and entry points; input, output and main.
+// answer table; the line reader; input, output, the entry points and main.
 
 #include <algorithm>
 #include <array>
@@ -1421,9 +1421,11 @@ static uint32_t group_left[batch_lines];
 // the last), starts the fetches answer(n) will need, and moves `start` past
 // the last line taken. A chunk's newlines are found at once and the line
 // starts listed, so that no line waits for the one before it; then the lines
-// are read a group at a time. A line of ten characters or more ends the batch
-// and sets `overlong`; so does a chunk that starts ten or more characters
-// into a line (the next batch takes no line). Returns the number of lines.
+// are read a group at a time (a chunk's at once by read_chunk where the
+// target has it, any it leaves by parse_field). A line of ten characters or
+// more ends the batch and sets `overlong`; so does a chunk that starts ten or
+// more characters into a line (the next batch takes no line). Returns the
+// number of lines.
 template <target T>
 [[gnu::always_inline]] static inline size_t read_lines(const char*& start, const char* chunks_end,
                                                        int32_t* ns, bool& overlong)
