@@ -8,12 +8,13 @@
 // In order: targets; the count's method, tables and portable loops (the
 // reference); the reader's shared parts; generic vectors; the primitives,
 // plain, then per target; the count's vector loops, driver and func; the
-// answer table; the line reader and entry points; input, output and main.
+// answer table; the line reader; input, output, the entry points and main.
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +34,7 @@
 //   baseline  the architecture's 128-bit vectors: SSE2 on x86-64, NEON on
 //             arm64 (which has the plain forms of the primitives);
 //   avx2      x86-64 with AVX2, through a function attribute;
-//   avx512    x86-64 with AVX-512 F and BW, likewise.
+//   avx512    x86-64 with AVX-512 F, BW, VBMI and VBMI2, likewise.
 //
 // "Vector" means the compiler's generic vectors (vector_size) alone. The
 // build says which targets the compiler makes (FL2_HAVE_VECTOR for
@@ -77,7 +78,9 @@ enum target : int { portable, baseline, avx2, avx512 };
 #endif
 // Every CPU with AVX2 or AVX-512 also counts bits in one instruction.
 #define FL2_AVX2 __attribute__((target("avx2,popcnt")))
-#define FL2_AVX512 __attribute__((target("avx512f,avx512bw,popcnt")))
+// The AVX-512 target reads lines with VBMI's and VBMI2's byte permutes and
+// compresses; a CPU with F and BW alone takes the AVX2 target.
+#define FL2_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt")))
 
 // ---------------------------------------------------------------------------
 // The count
@@ -372,9 +375,9 @@ static int32_t parse_field(const char* s, size_t len)
   return static_cast<int32_t>(std::strtol(field + 2, nullptr, 10));
 }
 
-// Lines taken at once: those ending in up to 32 chunks of 64 bytes. The
+// Lines taken at once: those ending in up to 64 chunks of 64 bytes. The
 // more a batch holds, the longer each table entry's fetch has had.
-static constexpr size_t batch_chunks = 32;
+static constexpr size_t batch_chunks = 64;
 static constexpr size_t batch_lines = batch_chunks * 64;
 
 // Entry b: one past each set bit of b, the lowest first: where the next
@@ -472,6 +475,18 @@ template <target T, class E> [[gnu::always_inline]] static inline u32v<T> load(c
 //   times_splat<T>(a, b), product_lane<T>(k)
 //                                a * b for b the same in every lane, and
 //                                which lane of a each lane of it comes from
+//   read_chunk<T>(chunk, bits, first, ns) (if chunk_lines<T>)
+//                                n into ns[0..16) for the lines ending at the
+//                                chunk's newlines, bits, the first at chunk +
+//                                first, -10 < first <= 0; false (leaving them
+//                                all) if over 16, or one is overlong or has a
+//                                field of two or more not digits alone
+//   look_up<T>(table, entries, ns, live, bytes), write_answers<T>(bytes, out)
+//                                (if block_answers<T>) byte ns[k] of table in
+//                                bytes[k], k < 64, 255 where live's bit k is
+//                                clear; true if one is outside the table (3
+//                                bytes readable past it) or reads 255. The
+//                                text of bytes[0..64) (none for 255) at out
 
 template <target T> static inline uint64_t newline_mask(const char* p)
 {
@@ -529,6 +544,13 @@ static inline uint32_t parse_group(const char* base, const uint16_t* starts, int
   ns[0] = digits_value(x, bits);
   return 0;
 }
+
+template <target T> static constexpr bool chunk_lines = false;
+template <target T> static constexpr bool block_answers = false;
+template <target T> bool read_chunk(const char*, uint64_t, std::ptrdiff_t, int32_t*);
+template <target T>
+bool look_up(const unsigned char*, uint32_t, const int32_t*, uint64_t, uint8_t*);
+template <target T> char* write_answers(const uint8_t*, char*);
 
 #if FL2_HAVE_VECTOR
 template <target T> static inline int32_t count_le(const u32v<T>& a, const u32v<T>& b)
@@ -786,37 +808,151 @@ template <> FL2_AVX512 inline int32_t count_le<avx512>(const u32v<avx512>& a, co
       _mm512_cmple_epu32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b))));
 }
 
-// Eight lines, one to a 64-bit lane, read as AVX2 reads four.
-template <> constexpr size_t group_size<avx512> = 8;
-template <>
-FL2_AVX512 inline uint32_t parse_group<avx512>(const char* base, const uint16_t* starts,
-                                               int32_t* ns)
+// Byte indices: for the 64-bit lanes of two vectors, the marks before and
+// after a line, in the order a pack restores; a byte's place in its lane less
+// 11; 67..130; every fourth byte of 128; the order 16-bit unpacks undo.
+alignas(64) static constexpr auto byte_places = [] {
+  std::array<std::array<uint8_t, 64>, 8> a{};
+  for (size_t b = 0; b < 64; ++b) {
+    for (size_t h = 0; h < 2; ++h) {
+      const size_t line = b / 16 * 4 + 2 * h + b / 8 % 2;
+      a[2 * h][b] = static_cast<uint8_t>((line + 63) % 64);
+      a[2 * h + 1][b] = static_cast<uint8_t>(line);
+    }
+    a[4][b] = static_cast<uint8_t>(b % 8 - 11);
+    a[5][b] = static_cast<uint8_t>(b + 67);
+    a[6][b] = static_cast<uint8_t>(4 * b % 128);
+    a[7][b] = static_cast<uint8_t>(b % 4 + b / 16 * 4 + b / 4 % 4 * 16);
+  }
+  return a;
+}();
+FL2_AVX512 static inline __m512i places(size_t k)
 {
-  const __m512i ones = _mm512_set1_epi64(-1);
-  const __m512i two = _mm512_set1_epi64(2);
-  const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts - 1));
-  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts));
-  const __m512i len =
-      _mm512_sub_epi64(_mm512_cvtepu16_epi64(_mm_sub_epi16(next, at)), _mm512_set1_epi64(1));
-  // Eight loads: cheaper here than a gather.
-  const auto field = [&](size_t k) {
-    return static_cast<long long>(load_le(base + starts[k - 1] + 2));
-  };
-  const __m512i x = _mm512_xor_si512(_mm512_set_epi64(field(7), field(6), field(5), field(4),
-                                                      field(3), field(2), field(1), field(0)),
-                                     _mm512_set1_epi8('0'));
-  const __m512i digits = _mm512_movm_epi8(_mm512_cmple_epu8_mask(x, _mm512_set1_epi8(9)));
-  const __m512i field_bits = _mm512_slli_epi64(_mm512_sub_epi64(len, two), 3);
-  const __m512i in_field = _mm512_andnot_si512(_mm512_sllv_epi64(ones, field_bits), ones);
-  const unsigned others = _mm512_test_epi64_mask(in_field, _mm512_andnot_si512(digits, ones)) |
-                          _mm512_cmplt_epu64_mask(len, two) |
-                          _mm512_cmpgt_epu64_mask(len, _mm512_set1_epi64(9));
-  __m512i v = _mm512_sllv_epi64(x, _mm512_sub_epi64(_mm512_set1_epi64(64), field_bits));
-  v = _mm512_madd_epi16(_mm512_maddubs_epi16(v, _mm512_set1_epi16(10 + (1 << 8))),
-                        _mm512_set1_epi32(100 + (1 << 16)));
-  v = _mm512_add_epi64(_mm512_mul_epu32(v, _mm512_set1_epi64(10000)), _mm512_srli_epi64(v, 32));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(ns), _mm512_cvtepi64_epi32(v));
-  return others;
+  return _mm512_load_si512(byte_places[k].data());
+}
+FL2_AVX512 static inline __m512i byte_of_each(const __m512i* d, int b)
+{
+  const __m512i pick = _mm512_add_epi8(places(6), _mm512_set1_epi8(static_cast<char>(b)));
+  return _mm512_inserti64x4(_mm512_permutex2var_epi8(d[0], pick, d[1]),
+                            _mm512_castsi512_si256(_mm512_permutex2var_epi8(d[2], pick, d[3])), 1);
+}
+
+// The newlines' places compressed, and each line's last eight bytes spread by
+// them into a 64-bit lane from this chunk and the one before (loaded from the
+// first line's start on); those from the field's start read as parse_group
+// reads them. A lane past the last line has none.
+template <> constexpr bool chunk_lines<avx512> = true;
+template <>
+FL2_AVX512 inline bool read_chunk<avx512>(const char* chunk, uint64_t bits, std::ptrdiff_t first,
+                                          int32_t* ns)
+{
+  const auto lines = static_cast<unsigned>(std::popcount(bits));
+  if (lines > 16)
+    return false;
+  // Places plus 67 (64 for this chunk, 3 to the field's start).
+  const __m512i marks =
+      _mm512_mask_compress_epi8(_mm512_set1_epi8(static_cast<char>(first + 66)), bits, places(5));
+  const __m512i before =
+      _mm512_maskz_loadu_epi8(first < 0 ? ~uint64_t{0} << (64 + first) : 0, chunk - 64);
+  const __m512i here = _mm512_loadu_si512(chunk);
+  __m512i x[2], v[2];
+  uint64_t fields = 0;
+  for (unsigned h = 0; h < 2; ++h) {
+    const __m512i from = _mm512_permutexvar_epi8(places(2 * h), marks); // the field's start
+    const __m512i at =
+        _mm512_add_epi8(_mm512_permutexvar_epi8(places(2 * h + 1), marks), places(4));
+    const uint64_t field = _mm512_cmpge_epu8_mask(at, from);
+    fields |= field;
+    x[h] = _mm512_maskz_sub_epi8(field, _mm512_permutex2var_epi8(before, at, here),
+                                 _mm512_set1_epi8('0'));
+    v[h] = _mm512_madd_epi16(_mm512_maddubs_epi16(x[h], _mm512_set1_epi16(10 + (1 << 8))),
+                             _mm512_set1_epi32(100 + (1 << 16)));
+  }
+  // The two fours of digits of each field side by side, as 16-bit lanes.
+  const __m512i fours = _mm512_packus_epi32(v[0], v[1]);
+  _mm512_storeu_si512(ns, _mm512_madd_epi16(fours, _mm512_set1_epi32(10000 + (1 << 16))));
+  // A field of eight characters starts in its lane's first byte.
+  return (_mm512_cmpgt_epu8_mask(_mm512_max_epu8(x[0], x[1]), _mm512_set1_epi8(9)) |
+          (fields & byte_ones)) == 0;
+}
+
+// Byte k of each answer's text below 255, in table k (none for 255).
+alignas(64) static constexpr auto answer_text = [] {
+  std::array<std::array<uint8_t, 256>, 4> a{};
+  for (size_t v = 0; v < 255; ++v) {
+    const size_t len = v >= 100 ? 3 : v >= 10 ? 2 : 1;
+    for (size_t i = len, x = v; i-- > 0; x /= 10)
+      a[i][v] = static_cast<uint8_t>('0' + x % 10);
+    a[len][v] = '\n';
+  }
+  return a;
+}();
+
+// Bytes by four gathers, in a pass of their own so that many are in flight,
+// or from registers; text a byte at a time from four tables in registers,
+// interleaved so that 16 answers fill 64 bytes, compressed and stored whole.
+template <> constexpr bool block_answers<avx512> = true;
+template <>
+FL2_AVX512 inline bool look_up<avx512>(const unsigned char* table, uint32_t entries,
+                                       const int32_t* ns, uint64_t live, uint8_t* bytes)
+{
+  const __m512i escape = _mm512_set1_epi8(-1);
+  __m512i n[4], g[4];
+  uint32_t past_1k = 0;
+  for (unsigned k = 0; k < 4; ++k) {
+    n[k] = _mm512_loadu_si512(ns + 16 * k);
+    past_1k |= _mm512_mask_cmpge_epu32_mask(static_cast<__mmask16>(live >> 16 * k), n[k],
+                                            _mm512_set1_epi32(1024));
+  }
+  __m512i v;
+  if (past_1k == 0) {
+    // n's low seven bits pick a byte of each 128 of the first KiB, the next
+    // three which 128.
+    const __m512i low = byte_of_each(n, 0), high = byte_of_each(n, 1);
+    const __mmask64 bits[3] = {_mm512_movepi8_mask(low),
+                               _mm512_test_epi8_mask(high, _mm512_set1_epi8(1)),
+                               _mm512_test_epi8_mask(high, _mm512_set1_epi8(2))};
+    __m512i t[8];
+    for (size_t k = 0; k < 8; ++k)
+      t[k] = _mm512_permutex2var_epi8(_mm512_load_si512(table + 128 * k), low,
+                                      _mm512_load_si512(table + 128 * k + 64));
+    for (size_t b = 0, m = 4; b < 3; ++b, m /= 2)
+      for (size_t k = 0; k < m; ++k)
+        t[k] = _mm512_mask_blend_epi8(bits[b], t[2 * k], t[2 * k + 1]);
+    v = t[0];
+  } else {
+    for (unsigned k = 0; k < 4; ++k) {
+      const auto in = static_cast<__mmask16>(
+          _mm512_cmplt_epu32_mask(n[k], _mm512_set1_epi32(static_cast<int>(entries))) &
+          live >> 16 * k);
+      g[k] = _mm512_mask_i32gather_epi32(escape, in, n[k], table, 1);
+    }
+    v = byte_of_each(g, 0);
+  }
+  _mm512_storeu_si512(bytes, _mm512_mask_mov_epi8(escape, live, v));
+  return _mm512_mask_cmpeq_epi8_mask(live, v, escape) != 0;
+}
+template <> FL2_AVX512 inline char* write_answers<avx512>(const uint8_t* bytes, char* out)
+{
+  const __m512i w = _mm512_permutexvar_epi8(places(7), _mm512_loadu_si512(bytes));
+  const __mmask64 high = _mm512_movepi8_mask(w);
+  __m512i p[4];
+  for (size_t k = 0; k < 4; ++k) {
+    const uint8_t* const text = answer_text[k].data();
+    p[k] = _mm512_mask_blend_epi8(
+        high, _mm512_permutex2var_epi8(_mm512_load_si512(text), w, _mm512_load_si512(text + 64)),
+        _mm512_permutex2var_epi8(_mm512_load_si512(text + 128), w, _mm512_load_si512(text + 192)));
+  }
+  const __m512i a = _mm512_unpacklo_epi8(p[0], p[1]), b = _mm512_unpackhi_epi8(p[0], p[1]);
+  const __m512i c = _mm512_unpacklo_epi8(p[2], p[3]), d = _mm512_unpackhi_epi8(p[2], p[3]);
+  const __m512i q[4] = {_mm512_unpacklo_epi16(a, c), _mm512_unpackhi_epi16(a, c),
+                        _mm512_unpacklo_epi16(b, d), _mm512_unpackhi_epi16(b, d)};
+  for (const __m512i& t : q) {
+    const __mmask64 bytes = _mm512_test_epi8_mask(t, t);
+    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(bytes, t));
+    out += std::popcount(bytes);
+  }
+  return out;
 }
 #endif
 
@@ -1263,14 +1399,33 @@ static uint32_t group_left[batch_lines];
   return count;
 }
 
+// Reads the lines of a chunk that read_chunk left, by parse_field, into ns
+// from ns[count], moving count and `line` on; returns true, with `line` at
+// it, at a line of ten characters or more.
+[[gnu::noinline]] static bool read_chunk_alone(const char* chunk, uint64_t bits, const char*& line,
+                                               int32_t* ns, size_t& count)
+{
+  for (; bits != 0; bits &= bits - 1) {
+    const char* const end = chunk + std::countr_zero(bits);
+    const auto len = static_cast<size_t>(end - line);
+    if (len > 9)
+      return true;
+    ns[count++] = parse_field(line, len);
+    line = end + 1;
+  }
+  return false;
+}
+
 // Reads the lines that end in the 64-byte chunks from `start` up to
 // chunks_end, a batch: puts each line's n in ns (with room for a group past
 // the last), starts the fetches answer(n) will need, and moves `start` past
 // the last line taken. A chunk's newlines are found at once and the line
 // starts listed, so that no line waits for the one before it; then the lines
-// are read a group at a time. A line of ten characters or more ends the batch
-// and sets `overlong`; so does a chunk that starts ten or more characters
-// into a line (the next batch takes no line). Returns the number of lines.
+// are read a group at a time (a chunk's at once by read_chunk where the
+// target has it, any it leaves by parse_field). A line of ten characters or
+// more ends the batch and sets `overlong`; so does a chunk that starts ten or
+// more characters into a line (the next batch takes no line). Returns the
+// number of lines.
 template <target T>
 [[gnu::always_inline]] static inline size_t read_lines(const char*& start, const char* chunks_end,
                                                        int32_t* ns, bool& overlong)
@@ -1279,14 +1434,32 @@ template <target T>
   uint16_t* const starts = batch_starts + 1;
   starts[-1] = 0;
   size_t count = 0;
+  size_t fetched = 0;
   const char* line = start; // the first line with no newline found yet
   for (const char* chunk = line; chunk < chunks_end && chunk - line < 10; chunk += 64) {
     const uint64_t bits = newline_mask<T>(chunk);
-    count += line_starts<T>(bits, static_cast<uint16_t>(chunk - base), starts + count);
+    if constexpr (chunk_lines<T>) {
+      if (read_chunk<T>(chunk, bits, line - chunk, ns + count)) [[likely]] {
+        count += static_cast<size_t>(std::popcount(bits));
+      } else if (read_chunk_alone(chunk, bits, line, ns, count)) {
+        start = line;
+        overlong = true;
+        return count;
+      }
+      for (; FL2_ANSWER_TABLE && fetched + 2 * fetch_block <= count; fetched += fetch_block)
+        fetch_lines(ns + fetched, fetch_block);
+    } else {
+      count += line_starts<T>(bits, static_cast<uint16_t>(chunk - base), starts + count);
+    }
     if (bits != 0)
       line = chunk + 64 - std::countl_zero(bits);
   }
   start = line;
+  if constexpr (chunk_lines<T>) {
+    if (FL2_ANSWER_TABLE)
+      fetch_lines(ns + fetched, count - fetched);
+    return count;
+  }
   // A last, part-filled group is filled up with lines of two characters,
   // which read as 0 where the bytes after the batch's last line are.
   constexpr size_t group = group_size<T>;
@@ -1301,7 +1474,7 @@ template <target T>
     if (FL2_ANSWER_TABLE && (i + group) % fetch_block == 0 && i + group >= 2 * fetch_block)
       fetch_lines(ns + i + group - 2 * fetch_block, fetch_block);
   }
-  const size_t fetched = count < 2 * fetch_block ? 0 : (count / fetch_block - 1) * fetch_block;
+  fetched = count < 2 * fetch_block ? 0 : (count / fetch_block - 1) * fetch_block;
   if (FL2_ANSWER_TABLE)
     fetch_lines(ns + fetched, count - fetched);
   // The lines that parse_group left, in a pass of their own, so that the
@@ -1312,68 +1485,6 @@ template <target T>
 }
 
 static size_t (*read_batch)(const char*&, const char*, int32_t*, bool&) = read_lines<portable>;
-
-// The entry points of each target but portable, which compile the count's
-// loops and the line reader for it, and use_T(), which puts them in use.
-#define FL2_ENTRY_POINTS(T, ...)                                                                   \
-  __VA_ARGS__ static int32_t count_direct_##T(uint32_t n, uint32_t limit, uint32_t o_cap,          \
-                                              int s_begin, int s_end)                              \
-  {                                                                                                \
-    return count_direct_lanes<T>(n, limit, o_cap, s_begin, s_end);                                 \
-  }                                                                                                \
-  __VA_ARGS__ static int32_t count_class_##T(uint32_t n, uint32_t c, int j, int32_t t_hi,          \
-                                             int32_t t_count, uint32_t d_low)                      \
-  {                                                                                                \
-    return count_class_lanes<T>(n, c, j, t_hi, t_count, d_low);                                    \
-  }                                                                                                \
-  __VA_ARGS__ static size_t read_batch_##T(const char*& start, const char* chunks_end,             \
-                                           int32_t* ns, bool& overlong)                            \
-  {                                                                                                \
-    return read_lines<T>(start, chunks_end, ns, overlong);                                         \
-  }                                                                                                \
-  static void use_##T()                                                                            \
-  {                                                                                                \
-    count_direct = count_direct_##T;                                                               \
-    count_class = count_class_##T;                                                                 \
-    read_batch = read_batch_##T;                                                                   \
-  }
-#if FL2_HAVE_VECTOR
-FL2_ENTRY_POINTS(baseline, )
-#endif
-#if FL2_HAVE_AVX2
-FL2_ENTRY_POINTS(avx2, FL2_AVX2)
-#endif
-#if FL2_HAVE_AVX512
-FL2_ENTRY_POINTS(avx512, FL2_AVX512)
-#endif
-
-// Puts in use the best target the CPU has, or the one FL2_TARGET pins:
-// each target built, in order, if it is chosen.
-static void choose_target()
-{
-  const auto chosen = [](target t, bool cpu_has) {
-#ifdef FL2_TARGET
-    (void)cpu_has;
-    return t == FL2_TARGET;
-#else
-    (void)t;
-    return cpu_has;
-#endif
-  };
-#if FL2_HAVE_VECTOR
-  if (chosen(baseline, true))
-    use_baseline();
-#endif
-#if FL2_HAVE_AVX2
-  if (chosen(avx2, __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")))
-    use_avx2();
-#endif
-#if FL2_HAVE_AVX512
-  if (chosen(avx512, __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                         __builtin_cpu_supports("popcnt")))
-    use_avx512();
-#endif
-}
 
 // ---------------------------------------------------------------------------
 // Input and output
@@ -1395,7 +1506,7 @@ static size_t in_pos, in_end;
 static bool in_done; // end of input, or a read error, which counts as one
 
 // The answers not yet written (main keeps where they end).
-static char out_buf[1 << 16];
+static char out_buf[1 << 17];
 static bool out_failed; // once a write fails, nothing more is written
 static timespec last_flush;
 
@@ -1530,6 +1641,105 @@ static constexpr size_t out_reserve = batch_lines * 8;
   return out + put_count(func(n), out);
 }
 
+// With the table, a target that has look_up answers 64 lines at a time, and
+// line by line any 64 of which one escapes or lies outside it.
+template <target T>
+[[gnu::always_inline]] static inline char* answer_lines(const int32_t* ns, size_t count, char* out,
+                                                        bool& big)
+{
+  size_t i = 0;
+#if FL2_ANSWER_TABLE
+  if constexpr (block_answers<T>) {
+    alignas(64) static uint8_t bytes[batch_lines + 64];
+    static bool left[batch_lines / 64 + 1];
+    for (size_t b = 0; b < count; b += 64)
+      left[b / 64] =
+          look_up<T>(fl2_answers, table_n, ns + b,
+                     count - b >= 64 ? ~uint64_t{0} : (uint64_t{1} << (count - b)) - 1, bytes + b);
+    for (; i < count; i += 64)
+      if (!left[i / 64]) [[likely]]
+        out = write_answers<T>(bytes + i, out);
+      else
+        for (size_t k = i; k < std::min(count, i + 64); ++k)
+          out = answer(ns[k], out, big);
+  }
+#endif
+  for (; i < count; ++i)
+    out = answer(ns[i], out, big);
+  return out;
+}
+
+static char* (*answer_batch)(const int32_t*, size_t, char*, bool&) = answer_lines<portable>;
+
+// The entry points of each target but portable, which compile the count's
+// loops and the line reader for it, and use_T(), which puts them in use.
+#define FL2_ENTRY_POINTS(T, ...)                                                                   \
+  __VA_ARGS__ static int32_t count_direct_##T(uint32_t n, uint32_t limit, uint32_t o_cap,          \
+                                              int s_begin, int s_end)                              \
+  {                                                                                                \
+    return count_direct_lanes<T>(n, limit, o_cap, s_begin, s_end);                                 \
+  }                                                                                                \
+  __VA_ARGS__ static int32_t count_class_##T(uint32_t n, uint32_t c, int j, int32_t t_hi,          \
+                                             int32_t t_count, uint32_t d_low)                      \
+  {                                                                                                \
+    return count_class_lanes<T>(n, c, j, t_hi, t_count, d_low);                                    \
+  }                                                                                                \
+  [[gnu::flatten]] __VA_ARGS__ static size_t read_batch_##T(                                       \
+      const char*& start, const char* chunks_end, int32_t* ns, bool& overlong)                     \
+  {                                                                                                \
+    return read_lines<T>(start, chunks_end, ns, overlong);                                         \
+  }                                                                                                \
+  [[gnu::flatten]] __VA_ARGS__ static char* answer_batch_##T(const int32_t* ns, size_t count,      \
+                                                             char* out, bool& big)                 \
+  {                                                                                                \
+    return answer_lines<T>(ns, count, out, big);                                                   \
+  }                                                                                                \
+  static void use_##T()                                                                            \
+  {                                                                                                \
+    count_direct = count_direct_##T;                                                               \
+    count_class = count_class_##T;                                                                 \
+    read_batch = read_batch_##T;                                                                   \
+    answer_batch = answer_batch_##T;                                                               \
+  }
+#if FL2_HAVE_VECTOR
+FL2_ENTRY_POINTS(baseline, )
+#endif
+#if FL2_HAVE_AVX2
+FL2_ENTRY_POINTS(avx2, FL2_AVX2)
+#endif
+#if FL2_HAVE_AVX512
+FL2_ENTRY_POINTS(avx512, FL2_AVX512)
+#endif
+
+// Puts in use the best target the CPU has, or the one FL2_TARGET pins:
+// each target built, in order, if it is chosen.
+static void choose_target()
+{
+  const auto chosen = [](target t, bool cpu_has) {
+#ifdef FL2_TARGET
+    (void)cpu_has;
+    return t == FL2_TARGET;
+#else
+    (void)t;
+    return cpu_has;
+#endif
+  };
+#if FL2_HAVE_VECTOR
+  if (chosen(baseline, true))
+    use_baseline();
+#endif
+#if FL2_HAVE_AVX2
+  if (chosen(avx2, __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")))
+    use_avx2();
+#endif
+#if FL2_HAVE_AVX512
+  if (chosen(avx512, __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                         __builtin_cpu_supports("avx512vbmi") &&
+                         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt")))
+    use_avx512();
+#endif
+}
+
 int main()
 {
   choose_target();
@@ -1554,7 +1764,9 @@ int main()
       flush();
   };
 
-  int32_t ns[batch_lines + 8] = {}; // fetch_lines reads the stale n of lines left
+  // fetch_lines reads the stale n of lines left, and look_up up to 63
+  // past the last.
+  int32_t ns[batch_lines + 64] = {};
   for (;;) {
     // A batch of whole 64-byte chunks, every line read and its fetch started
     // before the first is answered; fewer than 64 bytes are padded with NULs
@@ -1568,11 +1780,13 @@ int main()
     }
     bool overlong = false;
     const size_t count = read_batch(start, chunks_end, ns, overlong);
-    for (size_t i = 0; i < count; ++i) {
+    if (FL2_ANSWER_TABLE)
+      out = answer_batch(ns, count, out, big);
+    for (size_t i = 0; !FL2_ANSWER_TABLE && i < count; ++i) {
       out = answer(ns[i], out, big);
       // Without the table a batch of real work takes up to tens of
       // milliseconds: the clock is read after each such line.
-      if (!FL2_ANSWER_TABLE && big) [[unlikely]] {
+      if (big) [[unlikely]] {
         big = false;
         if (flush_due())
           flush();

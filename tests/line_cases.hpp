@@ -67,6 +67,9 @@ inline const Case line_cases[] = {
     {"longer line, then a shorter one", "ab1234567\nab6\n", "10\n5\n"},
     {"CRLF mixed with LF", "ab6\r\nab12\nab24\r\n", "5\n8\n11\n"},
     {"blank lines only", "\n\n\n", "0\n0\n0\n"},
+    {"twenty lines in 50 bytes: more than 16 in a chunk",
+     "ab6\n\nab6\n\nab6\n\nab6\n\nab6\n\nab6\n\nab6\n\nab6\n\nab6\n\nab6\n\n",
+     "5\n0\n5\n0\n5\n0\n5\n0\n5\n0\n5\n0\n5\n0\n5\n0\n5\n0\n5\n0\n"},
 };
 
 } // namespace fl2test

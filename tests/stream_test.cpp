@@ -293,18 +293,19 @@ TEST(Streams, LinesAcrossTheReadBoundary)
       }
 }
 
-// fl2 reads a batch's lines in groups of two or four, in list order, after
-// finding every newline of up to 32 chunks of 64 bytes, and the first line
-// longer than nine characters ends the run wherever it falls. Lines of every
-// length and kind, in a cycle whose length is prime, then an overlong line
-// and a last line that must not be answered: after every count of lines up
-// to three chunks, then in steps past a batch's end (2 KiB).
+// fl2 reads a batch's lines in groups of up to four, or a chunk's up to 16 at
+// once, in list order, after finding the newlines of up to 64 chunks of 64
+// bytes, and the first line longer than nine characters ends the run wherever
+// it falls. Lines of every length and kind, in a cycle whose length is prime,
+// then an overlong line and a last line that must not be answered: after
+// every count of lines up to three chunks, then in steps past a batch's end
+// (4 KiB).
 TEST(Streams, OverlongLineAtEveryPlaceInABatch)
 {
   static const std::string kinds[] = {"ab7",  "ab1234567", "x", "ab65536", "ab",     "ab-12",
                                       "ab 9", "ab4x",      "",  "ab99999", "ab12345"};
   for (const std::string& overlong : {"ab12345678"s, "abcdefghijklmnopqrstuvwxyz"s})
-    for (size_t lines = 0; lines < 460; lines += lines < 40 ? 1 : 7) {
+    for (size_t lines = 0; lines < 900; lines += lines < 40 ? 1 : 7) {
       std::string in;
       for (size_t l = 0; l < lines; ++l)
         in += kinds[l % std::size(kinds)] + "\n";
