@@ -33,6 +33,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # How ctest and test discovery run an arm64 program here: this machine may
 # have no binfmt_misc entry that would hand it to qemu by itself. A
 # -DCMAKE_CROSSCOMPILING_EMULATOR=... on the command line takes precedence.
+# The cross toolchain's loader must load its own C library: where Debian's
+# arm64 libc6 is installed too (GoogleTest's arm64 package brings it), the
+# loader otherwise finds that one through /etc/ld.so.cache, and a program
+# with threads hung in the mix of the two versions.
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
-  set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+  set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu -E
+                                    LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib)
 endif()

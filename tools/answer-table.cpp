@@ -74,24 +74,15 @@ bool write_all(int fd, const std::string& s)
   return true;
 }
 
-// One copy of fl2 and its pipes; pid 0 if it could not be started.
-struct copy {
-  pid_t pid = 0;
-  int to = -1;
-  int from = -1;
-};
-
-// Starts a copy as the command COMMAND (its emulator's words, then fl2, then
-// a null pointer). Every copy is started before any worker thread exists:
-// qemu-user, which runs this program in a cross build, can hang in a process
-// that forks while other threads run.
-copy start(char* const* command)
+// One copy of fl2, started as the command COMMAND (its emulator's words, then fl2, then a null
+// pointer), fed block after block until none is left.
+void worker(char* const* command)
 {
   int to[2];
   int from[2];
   if (pipe2(to, O_CLOEXEC) != 0 || pipe2(from, O_CLOEXEC) != 0) {
     fail(std::string("pipe: ") + strerror(errno));
-    return {};
+    return;
   }
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
@@ -109,19 +100,9 @@ copy start(char* const* command)
     fail(std::string("cannot run ") + command[0] + ": " + strerror(rc));
     close(to[1]);
     close(from[0]);
-    return {};
-  }
-  return {pid, to[1], from[0]};
-}
-
-// Feeds a copy block after block until none is left.
-void worker(copy c)
-{
-  if (c.pid == 0)
     return;
-  const int to[2] = {-1, c.to};
-  const int from[2] = {c.from, -1};
-  const pid_t pid = c.pid;
+  }
+
   std::string in;
   std::string out;
   char buf[1 << 16];
@@ -229,12 +210,9 @@ int main(int argc, char** argv)
   printf("answer table: computing the answers for n = 1..%ld with %ld copies of %s\n", n_last, jobs,
          shown_command.c_str());
   (void)fflush(stdout);
-  std::vector<copy> copies;
-  for (long i = 0; i < jobs; ++i)
-    copies.push_back(start(command));
   std::vector<std::thread> workers;
-  for (const copy& c : copies)
-    workers.emplace_back(worker, c);
+  for (long i = 0; i < jobs; ++i)
+    workers.emplace_back(worker, command);
   // Progress in steps of 10 per cent.
   for (long shown = 0; shown < 100 && !failed;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
