@@ -4,11 +4,7 @@
 // A line is a two-character prefix (never examined) and a decimal number
 // field; one longer than nine characters ends the run, as does the end of
 // the input. The exit status is always 0, and nothing but counts is written.
-//
-// In order: targets; the count's method, tables and portable loops (the
-// reference); the reader's shared parts; generic vectors; the primitives,
-// plain, then per target; the count's vector loops, driver and func; the
-// answer table; the line reader; input, output, the entry points and main.
+// HACKING.md has the map of this file.
 
 #include <algorithm>
 #include <array>
@@ -27,20 +23,12 @@
 // Targets
 //
 // What depends on the instruction set is built for each target the compiler
-// can make, and the best the CPU has is chosen at start-up. In order:
-//
-//   portable  plain C++: the reference, and what a compiler without vector
-//             extensions builds;
-//   baseline  the architecture's 128-bit vectors: SSE2 on x86-64, NEON on
-//             arm64 (which has the plain forms of the primitives);
-//   avx2      x86-64 with AVX2, through a function attribute;
-//   avx512    x86-64 with AVX-512 F, BW, VBMI and VBMI2, likewise.
-//
-// "Vector" means the compiler's generic vectors (vector_size) alone. The
-// build says which targets the compiler makes (FL2_HAVE_VECTOR for
-// baseline, FL2_HAVE_AVX2, FL2_HAVE_AVX512; assumed for g++ and clang++).
-// FL2_TARGET, when the build defines it, names the one target to use, so
-// that the tests can check each target on its own.
+// can make (FL2_HAVE_VECTOR for baseline, FL2_HAVE_AVX2, FL2_HAVE_AVX512;
+// assumed for g++ and clang++), and the best the CPU has is chosen at
+// start-up; FL2_TARGET pins one, so that the tests check each on its own.
+// portable is the reference; baseline is the architecture's 128-bit generic
+// vectors (vector_size: SSE2 on x86-64, NEON on arm64, which has the plain
+// primitives); avx2 and avx512 (F, BW, VBMI, VBMI2) are function attributes.
 enum target : int { portable, baseline, avx2, avx512 };
 
 #ifndef FL2_HAVE_VECTOR
@@ -76,10 +64,9 @@ enum target : int { portable, baseline, avx2, avx512 };
 #pragma GCC diagnostic pop
 #endif
 #endif
-// Every CPU with AVX2 or AVX-512 also counts bits in one instruction.
+// Every CPU with AVX2 or AVX-512 also has popcnt. The AVX-512 reader needs
+// VBMI's and VBMI2's byte permutes and compresses (F and BW alone: avx2).
 #define FL2_AVX2 __attribute__((target("avx2,popcnt")))
-// The AVX-512 target reads lines with VBMI's and VBMI2's byte permutes and
-// compresses; a CPU with F and BW alone takes the AVX2 target.
 #define FL2_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt")))
 
 // ---------------------------------------------------------------------------
@@ -92,109 +79,89 @@ enum target : int { portable, baseline, avx2, avx512 };
 // where wrap() reduces modulo 2^32 into [-2^31, 2^31) and "divides" means a
 // zero truncating remainder, that is d | |p(d)|. The obvious loop costs n
 // divisions; the methods below give the same count, bit for bit, with no
-// division at all in the loops that matter.
+// division in the loops that matter.
 //
-// 1. No wrap (n <= 32767, so n^2 + n*d <= 2n^2 < 2^31). Then p(d) == n^2
-//    (mod d), so d counts iff d | n^2, and the count is the number of
-//    divisors of n^2 that are at most n. The divisors of n^2 pair up as
-//    (e, n^2/e) around n, so with n = prod q^a that is (tau(n^2) + 1) / 2,
-//    tau(n^2) = prod (2a + 1). Trial division up to sqrt(n) <= 181; each
-//    answer is kept once found, so a value that recurs costs a load.
+// 1. No wrap (n <= 32767, so n^2 + n*d <= 2n^2 < 2^31): d counts iff
+//    d | n^2, whose divisors pair up as (e, n^2/e) around n; with n = prod
+//    q^a the count is (tau(n^2) + 1) / 2, tau(n^2) = prod (2a + 1), by trial
+//    division up to sqrt(n) <= 181, each answer kept once found.
 //
 // 2. Small d (d <= D = 2^16): test every candidate, by multiplying.
-//    Write d = 2^s * o with o odd. As p(d) is n^2 + n*d less a multiple of
-//    2^32 and 2^s | d, p(d) == n^2 (mod 2^s): 2^s divides every p(2^s * o)
-//    if it divides n^2 (mod 2^32), and none otherwise. So the candidates are
-//    taken in passes over s = 0, 1, ... while 2^s | n^2 (only s = 0 for
-//    odd n), and within a pass d | p(d) iff o | x, x = |p(d)| <= 2^31.
+//    Write d = 2^s * o with o odd. As 2^s | d, p(d) == n^2 (mod 2^s): 2^s
+//    divides every p(2^s * o) if it divides n^2 (mod 2^32), and none
+//    otherwise. So the candidates are taken in passes over s = 0, 1, ...
+//    while 2^s | n^2, and within a pass d | p(d) iff o | x, x = |p(d)|.
 //
 //    Multiplying by o^-1 (mod 2^32) permutes Z/2^32 and maps the multiples
 //    o*q, 0 <= q <= M = floor((2^32 - 1) / o), to q; so o | x iff
-//    x * o^-1 mod 2^32 <= M. Because x <= 2^31, a smaller bound serves a
-//    whole octave 2^k <= o < 2^(k+1): o | x gives x * o^-1 = x/o <= 2^(31-k),
-//    while any other x gives x * o^-1 > M >= floor((2^32 - 1) / (2^(k+1) - 1))
-//    >= 2^(31-k), as (2^(k+1) - 1) * 2^(31-k) = 2^32 - 2^(31-k) <= 2^32 - 1.
+//    x * o^-1 mod 2^32 <= M. As x <= 2^31, one bound serves an octave
+//    2^k <= o < 2^(k+1): o | x gives x/o <= 2^(31-k), any other x gives
+//    more than M >= floor((2^32 - 1) / (2^(k+1) - 1)) >= 2^(31-k), so
 //
 //      o | x  iff  x * o^-1 mod 2^32 <= 2^(31-k),  k = floor(log2 o),
 //
-//    the portable loop's test. The inverses o^-1 of the odd numbers below
-//    2^16 are a constant table.
-//
-//    The vector loops test by ranges, with no |p| and no p to keep up, W
-//    lanes (W = 4, 8 or 16) taking W odd o at a time: with y = p * o^-1 mod
-//    2^32 read as signed, for odd o > 1 and -2^31 <= p < 2^31,
+//    the portable loop's test, with the inverses of the odd o < 2^16 in a
+//    constant table. The vector loops test by ranges, with no |p|, W lanes
+//    (W = 4, 8 or 16) taking W odd o at a time: with y = p * o^-1 mod 2^32
+//    read as signed, for odd o > 1 and -2^31 <= p < 2^31,
 //
 //      o | p  iff  -L <= y <= L,  L = floor(2^31 / o):
 //
-//    if o | p then y = p/o; if |y| <= L then o*y lies in [-2^31, 2^31] and
-//    is congruent to p, so it is p, or 2^31 when p = -2^31, which an odd
-//    o > 1 cannot make. As p(d) = n^2 + n*d less a multiple of 2^32,
-//    y = n^2 * o^-1 + n*2^s (mod 2^32): one multiplication by the same n^2
-//    in every lane. In unsigned arithmetic the test is y + L + 2^31 <=
-//    2L - 2^31 read as signed, and two more tables hold its terms (for
-//    o = 1, which divides every p, 0 and 2^31 - 1).
+//    if |y| <= L then o*y lies in [-2^31, 2^31] and is congruent to p, so it
+//    is p (2^31 is no multiple of an odd o > 1). And y = n^2 * o^-1 + n*2^s
+//    (mod 2^32): one multiplication by the same n^2 in every lane. In
+//    unsigned arithmetic the test is y + L + 2^31 <= 2L - 2^31 read as
+//    signed, its terms in two more tables (0 and 2^31 - 1 for o = 1).
 //
 // 3. Large d (D < d <= n): enumerate the quotient instead. d counts iff
-//    p(d) = d*t for an integer t, and then |t| = |p|/d <= 2^31/(D+1) = T.
-//    Conversely, for an integer t,
-//
-//      d*t == n^2 + n*d (mod 2^32)  and  -2^31 <= d*t < 2^31
-//
-//    says exactly that d*t is the wrapped value p(d); the congruence is
+//    p(d) = d*t for an integer t, and then |t| <= 2^31/(D+1) = T. For an
+//    integer t, d*t is the wrapped p(d) iff -2^31 <= d*t < 2^31 and
 //
 //      d*m == c (mod 2^32),  m = n - t,  c = -n^2 mod 2^32.
 //
 //    Write m = 2^j * u with u odd. A solution needs 2^j | c, and then
 //    d == d0 = (c / 2^j) * u^-1 (mod 2^(32-j)). Every d has one p(d) and so
 //    at most one t: summing over t counts each d once. m = 0 cannot occur,
-//    as n > 32767 = T >= t (and in step 4, as 2^j exactly divides m).
+//    as n > T >= t (and in step 4, as 2^j exactly divides m).
 //
-//    u^-1 from the table without a Newton step: write u = L + H*2^16 with L
-//    odd and y = L^-1 mod 2^32 from the table. Then u*y = 1 + z with
-//    z = H*2^16*y, and z^2 == 0 (mod 2^32), so (1 + z)^-1 == 1 - z and
+//    u^-1 from the table without a Newton step: with u = L + H*2^16, L odd,
+//    and y = L^-1 mod 2^32 from the table, u*y = 1 + z, z = H*2^16*y, and
+//    z^2 == 0 (mod 2^32), so (1 + z)^-1 == 1 - z and
 //
 //      u^-1 == y - H*y^2*2^16,  c*u^-1 == c*y - ((c*H mod 2^16) * (y^2 mod
 //      2^16) mod 2^16) * 2^16   (mod 2^32),
 //
-//    a full multiplication and a 16-bit one, with y^2 mod 2^16 from a second
-//    table. A block of W lanes (u = u1, u1 + 2, ..., u1 + 2W - 2) starts at
-//    a table index (u1 - 1)/2 mod 2^15 that is a multiple of W, so all its
-//    lanes share H and its loads are aligned (the loop waits on them).
+//    with y^2 mod 2^16 from a second table. A block of W lanes (u = u1, u1 +
+//    2, ...) starts at a table index (u1 - 1)/2 mod 2^15 that is a multiple
+//    of W: its lanes share H, and its loads, which the loop waits on, align.
 //
 //    For j <= 7 the modulus 2^(32-j) >= 2^25 exceeds n, so d0 is the only
-//    candidate; these t are run through in classes of equal j, where u
-//    steps by 2, so that W lanes read W consecutive table entries. As
-//    2^j | c, c * u^-1 mod 2^32 = (c/2^j * u^-1 mod 2^(32-j)) * 2^j = d0 * 2^j
-//    with no masking, and D < d0 <= n iff D*2^j < d0*2^j <= n*2^j (no
-//    overflow: n*2^j < 2^31). A counted d0 also has d0 <= 2^31/|t|, so the
-//    vector loops test d0 <= min(n, 2^clz(m')) with m' <= |t| for a run of
-//    256 t, a group of lanes at once (2^31/m' <= 2^clz(m')), which is rarely
-//    true; only then are the group's lanes counted, in vectors: d0 > D, and
-//    d0*t checked to lie in [-2^31, 2^31): with d0 < 2^24 and |t| < 2^19
-//    both exact in single precision, and w = d0*t mod 2^32 read as signed,
-//    d0*t = w + h*2^32 for an integer h, the one in range being h = 0.
-//    fl(fl(d0)*fl(t) - fl(w)) is within 2^18 + 2^7 + rounding of h*2^32
-//    (the product, below 2^43, is off by at most half a unit of 2^19, or not
-//    at all if the multiply and subtract are fused; w by at most 2^7), so its
-//    magnitude is below 2^31 exactly when h = 0.
-//    For j >= 8 (one t in 256) the d == d0 in (D, min(n, 2^31/|t|)] are
-//    counted with two shifts.
+//    candidate; in a class of equal j, u steps by 2 and W lanes read W
+//    consecutive entries. As 2^j | c, c * u^-1 mod 2^32 = d0 * 2^j with no
+//    masking, and D < d0 <= n iff D*2^j < d0*2^j <= n*2^j (n*2^j < 2^31).
+//    A counted d0 also has d0 <= 2^31/|t|, so the vector loops test d0 <=
+//    min(n, 2^clz(m')), m' <= |t| for a run of 256 t, a group of lanes at
+//    once, which is rarely true; only then are its lanes counted: d0 > D,
+//    and d0*t in [-2^31, 2^31). With d0 < 2^24 and |t| < 2^19 exact in
+//    single precision and w = d0*t mod 2^32 read as signed, d0*t = w +
+//    h*2^32 for an integer h, the one in range being h = 0; fl(fl(d0)*fl(t)
+//    - fl(w)) is within 2^18 + 2^7 + rounding of h*2^32 (the product, below
+//    2^43, is off by at most half a unit of 2^19, or not at all if fused; w
+//    by at most 2^7), so its magnitude is below 2^31 exactly when h = 0. For
+//    j >= 8 (one t in 256) the d == d0 in (D, min(n, 2^31/|t|)] are counted
+//    with two shifts.
 //
 // 4. A split for each power of two. Let 2^a exactly divide n, a < 16; then
 //    exactly 2^(2a) divides c, and d*m == c (mod 2^32) gives
-//    ctz(d) + ctz(m) = 2a. So the d = 2^s * o of pass s of step 2 are the
-//    only ones class j = 2a - s of step 3 can find, and each s may have its
-//    own split: pass s takes o <= O = 2^(16-a), that is d <= D_s = O * 2^s,
-//    and class j takes d in (D_s, n], so |t| <= T_s = floor(2^31/(D_s + 1)).
-//    Pass s has O/2 odd o and class j has about 2*T_s / 2^(j+1) = 2^(15-a)
-//    t: (2a + 1) * 2^(16-a) steps in all, against about 2^17 for any even n
-//    with the one split D = 2^16 (3/4, 5/8 and 7/16 of it for a = 1, 2, 3).
-//    For a >= 4 the classes j >= 8 (s < 2a - 7) keep D = 2^16 and the
-//    passes s < 2a - 7 with them: fewer than 2^16 steps for those passes and
-//    T/128 scalar ones for those classes, plus 8 * 2^(16-a) steps for the
-//    others, up to a = 8 (beyond, every s keeps D = 2^16). With
-//    s >= 2a - 7, D_s >= 2^13, so T_s < 2^18; and n - t may be negative,
-//    which the congruence, read for residues, allows.
+//    ctz(d) + ctz(m) = 2a. So pass s of step 2 and class j = 2a - s of
+//    step 3 find the same d, and each s may have its own split: pass s
+//    takes o <= O = 2^(16-a), that is d <= D_s = O * 2^s, and class j the d
+//    in (D_s, n], so |t| <= T_s = floor(2^31/(D_s + 1)). That is O/2 odd o
+//    and about 2^(15-a) t: (2a + 1) * 2^(16-a) steps, against about 2^17
+//    with D = 2^16 alone. For a >= 4 the classes j >= 8 (s < 2a - 7) and
+//    their passes keep D = 2^16, up to a = 8 (beyond, every s keeps it).
+//    With s >= 2a - 7, D_s >= 2^13, so T_s < 2^18; and n - t may be
+//    negative, which the congruence, read for residues, allows.
 
 static constexpr uint32_t direct_limit = 1u << 16; // D
 static constexpr int32_t quotient_limit = 32767;   // T = floor(2^31 / (D + 1))
@@ -358,9 +325,8 @@ static inline int32_t digits_value(uint64_t x, unsigned bits)
 
 // n from a line of len <= 9 characters at s, followed by its newline, with
 // s[0..9] readable: the field from the third character, as strtol reads it
-// in base 10. A field that starts with a digit is read here (the newline
-// ends its digits); any other goes to strtol itself, so that its rules
-// hold to the letter. A line shorter than the prefix gives 0.
+// in base 10 (0 for a line shorter than the prefix). A field that does not
+// start with a digit goes to strtol itself, so that its rules hold exactly.
 static int32_t parse_field(const char* s, size_t len)
 {
   if (len < 2)
@@ -374,6 +340,22 @@ static int32_t parse_field(const char* s, size_t len)
   field[len] = '\0';
   return static_cast<int32_t>(std::strtol(field + 2, nullptr, 10));
 }
+
+// The answers below 1000 as text, one load each: the digits, a newline and
+// padding in the low 32 bits, in the machine's byte order; the length above.
+static constexpr auto short_answers = [] {
+  std::array<uint64_t, 1000> a{};
+  for (uint64_t v = 0; v < 1000; ++v) {
+    const uint64_t len = v >= 100 ? 4 : v >= 10 ? 3 : 2; // with the newline
+    uint64_t word = uint64_t{'\n'} << (8 * (len - 1));
+    for (uint64_t i = len - 1, x = v; i-- > 0; x /= 10)
+      word |= ('0' + x % 10) << (8 * i);
+    if constexpr (std::endian::native == std::endian::big)
+      word = __builtin_bswap32(static_cast<uint32_t>(word));
+    a[v] = word | len << 32;
+  }
+  return a;
+}();
 
 // Lines taken at once: those ending in up to 64 chunks of 64 bytes. The
 // more a batch holds, the longer each table entry's fetch has had.
@@ -401,11 +383,9 @@ alignas(64) static constexpr auto bit_counts = [] {
 }();
 
 // ---------------------------------------------------------------------------
-// The generic vectors: W 32-bit lanes, W = 4 for baseline, 8 for AVX2 and
-// 16 for AVX-512 (typedefs: an alias template with vector_size makes a
-// scalar in g++ 12). Helpers that take wide vectors by value are inlined
-// into their target's entry points, so -Wpsabi's ABI never comes into play
-// (silenced to the end of the file, where g++ reports it).
+// The generic vectors: W = 4, 8 or 16 32-bit lanes (typedefs: an alias
+// template with vector_size makes a scalar in g++ 12). -Wpsabi is silenced:
+// helpers that take wide vectors by value are inlined into their target.
 #if FL2_HAVE_VECTOR
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -461,32 +441,23 @@ template <target T, class E> [[gnu::always_inline]] static inline u32v<T> load(c
 // The primitives, in their plain forms: those of the portable target, and of
 // any other that has no form of its own below.
 //
-//   newline_mask<T>(p)           bit i set when p[i] is a newline, i < 64
-//   line_starts<T>(bits, at, o)  one past each set bit of bits, plus at, into
-//                                o[0..]; returns how many (and may write up
-//                                to 8 entries past them)
-//   group_size<T>, parse_group<T>(base, starts, ns)
-//                                reads the number fields of group_size lines
-//                                (below); returns a bit for each line it left
-//   any_le<T>(a, b), count_le<T>(a, b), any_le_in<T>(a, count, b)
-//                                whether any lane, and how many, have a <= b,
-//                                unsigned, and whether any of a[0..count)
-//                                has (the count's lane tests)
-//   times_splat<T>(a, b), product_lane<T>(k)
-//                                a * b for b the same in every lane, and
-//                                which lane of a each lane of it comes from
-//   read_chunk<T>(chunk, bits, first, ns) (if chunk_lines<T>)
-//                                n into ns[0..16) for the lines ending at the
-//                                chunk's newlines, bits, the first at chunk +
-//                                first, -10 < first <= 0; false (leaving them
-//                                all) if over 16, or one is overlong or has a
-//                                field of two or more not digits alone
+//   newline_mask<T>(p): bit i set when p[i] is a newline, i < 64.
+//   line_starts<T>(bits, at, o): one past each set bit of bits, plus at, into
+//     o[0..]; returns how many (and may write up to 8 entries past them).
+//   group_size<T>, parse_group<T>(base, starts, ns): below.
+//   any_le<T>(a, b), count_le<T>(a, b), any_le_in<T>(a, count, b): whether any
+//     lane, and how many, have a <= b, unsigned; whether any of a[0..count) has.
+//   times_splat<T>(a, b), product_lane<T>(k): a * b for b the same in every
+//     lane, and which lane of a each lane of it comes from.
+//   read_chunk<T>(chunk, bits, first, ns) (if chunk_lines<T>): n into
+//     ns[0..16) for the lines ending at the chunk's newlines, bits, the first
+//     at chunk + first, -10 < first <= 0; false (leaving them all) if over
+//     16, or one is overlong or has a field of two or more not digits alone.
 //   look_up<T>(table, entries, ns, live, bytes), write_answers<T>(bytes, out)
-//                                (if block_answers<T>) byte ns[k] of table in
-//                                bytes[k], k < 64, 255 where live's bit k is
-//                                clear; true if one is outside the table (3
-//                                bytes readable past it) or reads 255. The
-//                                text of bytes[0..64) (none for 255) at out
+//     (if block_answers<T>): byte ns[k] of table in bytes[k], k < 64, 255
+//     where live's bit k is clear; true if one is outside the table (3 bytes
+//     readable past it) or reads 255. The text of bytes[0..64) (none for
+//     255) at out.
 
 template <target T> static inline uint64_t newline_mask(const char* p)
 {
@@ -523,12 +494,10 @@ template <target T> static inline size_t line_starts(uint64_t bits, uint16_t at,
   return count;
 }
 
-// A group: group_size<T> lines, line k starting at base + starts[k - 1],
-// starts[k] - starts[k - 1] - 1 characters long. parse_group puts n in
-// ns[k] for each line of 2 to 9 characters whose field is digits alone, and
-// leaves every other line to the caller (parse_field, or too long). Returns
-// a bit for each line left. The plain form takes one line, eight bytes in a
-// word.
+// A group: group_size<T> lines, line k from base + starts[k - 1], of
+// starts[k] - starts[k - 1] - 1 characters. parse_group puts n in ns[k] for
+// each line of 2 to 9 characters whose field is digits alone; returns a bit
+// for each other line, left to the caller. The plain form: one line, a word.
 template <target T> static constexpr size_t group_size = 1;
 
 template <target T>
@@ -855,9 +824,10 @@ FL2_AVX512 inline bool read_chunk<avx512>(const char* chunk, uint64_t bits, std:
   const __m512i before =
       _mm512_maskz_loadu_epi8(first < 0 ? ~uint64_t{0} << (64 + first) : 0, chunk - 64);
   const __m512i here = _mm512_loadu_si512(chunk);
-  __m512i x[2], v[2];
+  __m512i x[2];
+  __m512i v[2];
   uint64_t fields = 0;
-  for (unsigned h = 0; h < 2; ++h) {
+  for (size_t h = 0; h < 2; ++h) {
     const __m512i from = _mm512_permutexvar_epi8(places(2 * h), marks); // the field's start
     const __m512i at =
         _mm512_add_epi8(_mm512_permutexvar_epi8(places(2 * h + 1), marks), places(4));
@@ -879,12 +849,9 @@ FL2_AVX512 inline bool read_chunk<avx512>(const char* chunk, uint64_t bits, std:
 // Byte k of each answer's text below 255, in table k (none for 255).
 alignas(64) static constexpr auto answer_text = [] {
   std::array<std::array<uint8_t, 256>, 4> a{};
-  for (size_t v = 0; v < 255; ++v) {
-    const size_t len = v >= 100 ? 3 : v >= 10 ? 2 : 1;
-    for (size_t i = len, x = v; i-- > 0; x /= 10)
-      a[i][v] = static_cast<uint8_t>('0' + x % 10);
-    a[len][v] = '\n';
-  }
+  for (size_t v = 0; v < 255; ++v)
+    for (size_t k = 0; k < 4; ++k)
+      a[k][v] = static_cast<uint8_t>(short_answers[v] >> (8 * k));
   return a;
 }();
 
@@ -897,9 +864,9 @@ FL2_AVX512 inline bool look_up<avx512>(const unsigned char* table, uint32_t entr
                                        const int32_t* ns, uint64_t live, uint8_t* bytes)
 {
   const __m512i escape = _mm512_set1_epi8(-1);
-  __m512i n[4], g[4];
+  __m512i n[4];
   uint32_t past_1k = 0;
-  for (unsigned k = 0; k < 4; ++k) {
+  for (size_t k = 0; k < 4; ++k) {
     n[k] = _mm512_loadu_si512(ns + 16 * k);
     past_1k |= _mm512_mask_cmpge_epu32_mask(static_cast<__mmask16>(live >> 16 * k), n[k],
                                             _mm512_set1_epi32(1024));
@@ -908,7 +875,8 @@ FL2_AVX512 inline bool look_up<avx512>(const unsigned char* table, uint32_t entr
   if (past_1k == 0) {
     // n's low seven bits pick a byte of each 128 of the first KiB, the next
     // three which 128.
-    const __m512i low = byte_of_each(n, 0), high = byte_of_each(n, 1);
+    const __m512i low = byte_of_each(n, 0);
+    const __m512i high = byte_of_each(n, 1);
     const __mmask64 bits[3] = {_mm512_movepi8_mask(low),
                                _mm512_test_epi8_mask(high, _mm512_set1_epi8(1)),
                                _mm512_test_epi8_mask(high, _mm512_set1_epi8(2))};
@@ -921,7 +889,8 @@ FL2_AVX512 inline bool look_up<avx512>(const unsigned char* table, uint32_t entr
         t[k] = _mm512_mask_blend_epi8(bits[b], t[2 * k], t[2 * k + 1]);
     v = t[0];
   } else {
-    for (unsigned k = 0; k < 4; ++k) {
+    __m512i g[4];
+    for (size_t k = 0; k < 4; ++k) {
       const auto in = static_cast<__mmask16>(
           _mm512_cmplt_epu32_mask(n[k], _mm512_set1_epi32(static_cast<int>(entries))) &
           live >> 16 * k);
@@ -943,10 +912,10 @@ template <> FL2_AVX512 inline char* write_answers<avx512>(const uint8_t* bytes, 
         high, _mm512_permutex2var_epi8(_mm512_load_si512(text), w, _mm512_load_si512(text + 64)),
         _mm512_permutex2var_epi8(_mm512_load_si512(text + 128), w, _mm512_load_si512(text + 192)));
   }
-  const __m512i a = _mm512_unpacklo_epi8(p[0], p[1]), b = _mm512_unpackhi_epi8(p[0], p[1]);
-  const __m512i c = _mm512_unpacklo_epi8(p[2], p[3]), d = _mm512_unpackhi_epi8(p[2], p[3]);
-  const __m512i q[4] = {_mm512_unpacklo_epi16(a, c), _mm512_unpackhi_epi16(a, c),
-                        _mm512_unpacklo_epi16(b, d), _mm512_unpackhi_epi16(b, d)};
+  const __m512i e[4] = {_mm512_unpacklo_epi8(p[0], p[1]), _mm512_unpackhi_epi8(p[0], p[1]),
+                        _mm512_unpacklo_epi8(p[2], p[3]), _mm512_unpackhi_epi8(p[2], p[3])};
+  const __m512i q[4] = {_mm512_unpacklo_epi16(e[0], e[2]), _mm512_unpackhi_epi16(e[0], e[2]),
+                        _mm512_unpacklo_epi16(e[1], e[3]), _mm512_unpackhi_epi16(e[1], e[3])};
   for (const __m512i& t : q) {
     const __mmask64 bytes = _mm512_test_epi8_mask(t, t);
     _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(bytes, t));
@@ -1046,12 +1015,11 @@ template <target T> [[gnu::always_inline]] static inline u16v<T> class_term(uint
   return reinterpret_cast<u16v<T>>(splat<T>(c * (u >> 16) << 16));
 }
 
-// The lanes of a block of count_class whose d counts, from its shifted values:
-// d_low < d0 <= reach (d0 * 2^j - (d_low + 1) * 2^j below width = (reach -
-// d_low) * 2^j, or 0), reach at most n and at least any d0 that can count; and
-// d0 * t in range, in single precision as the header says; lane k has t =
-// t_first - lane_ids[k] * t_step. A select joins the conditions (g++ 12 made
-// an AND of 16-lane compares into scalar code).
+// The lanes of a block of count_class whose d counts: d_low < d0 <= reach
+// (d0 * 2^j - (d_low + 1) * 2^j below width = (reach - d_low) * 2^j, or 0),
+// reach <= n and >= any d0 that can count; and d0 * t in range (the header);
+// lane k has t = t_first - lane_ids[k] * t_step. A select joins the tests
+// (g++ 12 made an AND of 16-lane compares into scalar code).
 template <target T>
 [[gnu::always_inline]] static inline int32_t
 class_hits(u32v<T> shifted, uint32_t d_low, uint32_t width, int j, int32_t t_first, int32_t t_step)
@@ -1071,12 +1039,10 @@ class_hits(u32v<T> shifted, uint32_t d_low, uint32_t width, int j, int32_t t_fir
   return count_le<T>(size, splat<T>(0x4f000000 - 1)); // 2^31 in single precision
 }
 
-// count_class in W lanes. Blocks of W t start at table indices that are
-// multiples of W (so their lanes share H), the lanes before k = 0 and from
-// k = t_count on masked off. Whole blocks are tested a group at a time
-// against reach_of's bound by their lowest value, and only a group that
-// passes is counted lane by lane. u is a residue modulo 2^32 throughout,
-// so it may wrap past 0 (and n - t < 0 is fine).
+// count_class in W lanes, in blocks at table indices that are multiples of W
+// (the lanes before k = 0 and from k = t_count masked off). A group of blocks
+// is counted lane by lane only if its lowest value passes reach_of's bound.
+// u is a residue modulo 2^32: it may wrap past 0 (and n - t < 0 is fine).
 template <target T>
 [[gnu::always_inline]] static inline int32_t
 count_class_lanes(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count, uint32_t d_low)
@@ -1264,13 +1230,10 @@ static int32_t count_split(uint32_t n, int a)
 // ---------------------------------------------------------------------------
 // The answer table
 //
-// A line's field has at most seven characters, so the only n with a
-// non-zero answer are 1..9999999. A build with the table (FL2_ANSWER_TABLE)
-// has them as constant data, computed by this program built without it:
-// byte n is func(n), or 255 when that is 255 or more. The 770 n with the
-// byte 255 follow in increasing order, each as n and func(n), four bytes
-// each, least significant first. Both are in the read-only image, shared
-// and paged in as touched; nothing is opened or read at run time.
+// A field has at most seven characters, so only n in 1..9999999 answer other
+// than 0. Byte n is func(n), or 255 from 255 on; then the 770 n with 255 in
+// increasing order, each as n and func(n), four bytes each, least
+// significant first. Constant data, shared and paged in as touched.
 
 #ifndef FL2_ANSWER_TABLE
 #define FL2_ANSWER_TABLE 0
@@ -1336,7 +1299,7 @@ static int32_t escaped_counts[4096];
 // The line reader, written once for every target over its primitives.
 
 // Starts fetching what answer(n) will read, so that lines' fetches overlap.
-[[gnu::always_inline]] static inline void fetch_ahead(int32_t n)
+[[gnu::always_inline]] static inline void fetch_ahead([[maybe_unused]] int32_t n)
 {
 #if FL2_ANSWER_TABLE
   // In integers, as n may lie outside the table (a prefetch never faults);
@@ -1345,8 +1308,6 @@ static int32_t escaped_counts[4096];
   __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(fl2_answers) +
                                                    static_cast<uint32_t>(n)),
                      0, 2);
-#else
-  (void)n;
 #endif
 }
 
@@ -1399,33 +1360,12 @@ static uint32_t group_left[batch_lines];
   return count;
 }
 
-// Reads the lines of a chunk that read_chunk left, by parse_field, into ns
-// from ns[count], moving count and `line` on; returns true, with `line` at
-// it, at a line of ten characters or more.
-[[gnu::noinline]] static bool read_chunk_alone(const char* chunk, uint64_t bits, const char*& line,
-                                               int32_t* ns, size_t& count)
-{
-  for (; bits != 0; bits &= bits - 1) {
-    const char* const end = chunk + std::countr_zero(bits);
-    const auto len = static_cast<size_t>(end - line);
-    if (len > 9)
-      return true;
-    ns[count++] = parse_field(line, len);
-    line = end + 1;
-  }
-  return false;
-}
-
 // Reads the lines that end in the 64-byte chunks from `start` up to
-// chunks_end, a batch: puts each line's n in ns (with room for a group past
-// the last), starts the fetches answer(n) will need, and moves `start` past
-// the last line taken. A chunk's newlines are found at once and the line
-// starts listed, so that no line waits for the one before it; then the lines
-// are read a group at a time (a chunk's at once by read_chunk where the
-// target has it, any it leaves by parse_field). A line of ten characters or
-// more ends the batch and sets `overlong`; so does a chunk that starts ten or
-// more characters into a line (the next batch takes no line). Returns the
-// number of lines.
+// chunks_end, a batch: each line's n into ns (with room for a group past the
+// last), the fetches answer(n) will need started, `start` moved past the last
+// line taken; returns the number of lines. A chunk's newlines are found at
+// once, so that no line waits for the one before it. A line of ten characters
+// or more, or a chunk that starts ten or more into a line, sets `overlong`.
 template <target T>
 [[gnu::always_inline]] static inline size_t read_lines(const char*& start, const char* chunks_end,
                                                        int32_t* ns, bool& overlong)
@@ -1441,10 +1381,17 @@ template <target T>
     if constexpr (chunk_lines<T>) {
       if (read_chunk<T>(chunk, bits, line - chunk, ns + count)) [[likely]] {
         count += static_cast<size_t>(std::popcount(bits));
-      } else if (read_chunk_alone(chunk, bits, line, ns, count)) {
-        start = line;
-        overlong = true;
-        return count;
+      } else {
+        for (uint64_t b = bits; b != 0; b &= b - 1) {
+          const char* const end = chunk + std::countr_zero(b);
+          if (end - line > 9) {
+            start = line;
+            overlong = true;
+            return count;
+          }
+          ns[count++] = parse_field(line, static_cast<size_t>(end - line));
+          line = end + 1;
+        }
       }
       for (; FL2_ANSWER_TABLE && fetched + 2 * fetch_block <= count; fetched += fetch_block)
         fetch_lines(ns + fetched, fetch_block);
@@ -1489,11 +1436,10 @@ static size_t (*read_batch)(const char*&, const char*, int32_t*, bool&) = read_l
 // ---------------------------------------------------------------------------
 // Input and output
 //
-// Answers are buffered but never held back from a caller who waits: all of
-// them go out before each read(2), the only call that can wait for the
-// caller, so a caller that writes a line and waits always gets its answer.
-// On input already at hand they also go out when the buffer fills and about
-// every millisecond of work, so that a consumer sees steady output.
+// Answers are buffered but all go out before each read(2), the only call
+// that can wait, so a caller that writes a line and waits gets its answer.
+// On input at hand they also go out when the buffer fills and about every
+// millisecond of work, so that a consumer sees steady output.
 //
 // No signal is handled: a write to a pipe whose reader has gone raises
 // SIGPIPE, and one past a file-size limit SIGXFSZ.
@@ -1552,32 +1498,14 @@ static void refill()
       in_end += static_cast<size_t>(r);
       return;
     }
-    if (r < 0 && errno == EINTR)
-      continue;
     if (r < 0 && errno == EAGAIN) {
       await_fd(0, POLLIN);
-      continue;
+    } else if (!(r < 0 && errno == EINTR)) {
+      in_done = true;
+      return;
     }
-    in_done = true;
-    return;
   }
 }
-
-// The answers below 1000 as text, one load each: the digits, a newline and
-// padding in the low 32 bits, in the machine's byte order; the length above.
-static constexpr auto short_answers = [] {
-  std::array<uint64_t, 1000> a{};
-  for (uint64_t v = 0; v < 1000; ++v) {
-    const uint64_t len = v >= 100 ? 4 : v >= 10 ? 3 : 2; // with the newline
-    uint64_t word = uint64_t{'\n'} << (8 * (len - 1));
-    for (uint64_t i = len - 1, x = v; i-- > 0; x /= 10)
-      word |= ('0' + x % 10) << (8 * i);
-    if constexpr (std::endian::native == std::endian::big)
-      word = __builtin_bswap32(static_cast<uint32_t>(word));
-    a[v] = word | len << 32;
-  }
-  return a;
-}();
 
 // Writes the answer v < 1000 at out, which has room for four bytes; returns
 // its length.
@@ -1632,10 +1560,8 @@ static constexpr size_t out_reserve = batch_lines * 8;
     return out + put_count(escaped_count(u, big), out);
   }
 #else
-  if (static_cast<uint32_t>(n) - 1 < 32767) [[likely]] {
-    const auto v = static_cast<size_t>(func(n)); // at most 473, for n = 27720
-    return out + put_short(v, out);
-  }
+  if (static_cast<uint32_t>(n) - 1 < 32767) [[likely]] // at most 473, for n = 27720
+    return out + put_short(static_cast<size_t>(func(n)), out);
   big |= n > 32767;
 #endif
   return out + put_count(func(n), out);
@@ -1715,15 +1641,11 @@ FL2_ENTRY_POINTS(avx512, FL2_AVX512)
 // each target built, in order, if it is chosen.
 static void choose_target()
 {
-  const auto chosen = [](target t, bool cpu_has) {
 #ifdef FL2_TARGET
-    (void)cpu_has;
-    return t == FL2_TARGET;
+  const auto chosen = [](target t, bool) { return t == FL2_TARGET; };
 #else
-    (void)t;
-    return cpu_has;
+  const auto chosen = [](target, bool cpu_has) { return cpu_has; };
 #endif
-  };
 #if FL2_HAVE_VECTOR
   if (chosen(baseline, true))
     use_baseline();
