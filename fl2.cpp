@@ -5,6 +5,15 @@
 // field; one longer than nine characters ends the run, as does the end of
 // the input. The exit status is always 0, and nothing but counts is written.
 // HACKING.md has the map of this file.
+//
+// The file is read more than once. First, with FL2_PASS undefined, it holds
+// what every target shares; that part includes the file again once for each
+// target (a pass), each pass compiled whole for its instruction set and in a
+// namespace of the target's name, so that no vector crosses from code of
+// one target to another's. With FL2_NO_MAIN defined, main is left out: the
+// tests and the table's maker include the file and call its parts.
+
+#ifndef FL2_PASS
 
 #include <algorithm>
 #include <array>
@@ -15,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 #include <utility>
@@ -22,14 +32,18 @@
 // ---------------------------------------------------------------------------
 // Targets
 //
-// What depends on the instruction set is built for each target the compiler
-// can make (FL2_HAVE_VECTOR for baseline, FL2_HAVE_AVX2, FL2_HAVE_AVX512;
-// assumed for g++ and clang++), and the best the CPU has is chosen at
-// start-up; FL2_TARGET pins one, so that the tests check each on its own.
-// portable is the reference; baseline is the architecture's 128-bit generic
-// vectors (vector_size: SSE2 on x86-64, NEON on arm64, which has the plain
-// primitives); avx2 and avx512 (F, BW, VBMI, VBMI2) are function attributes.
-enum target : int { portable, baseline, avx2, avx512 };
+// portable is plain C++, the reference. baseline is the architecture's
+// 128-bit generic vectors (vector_size: SSE2 on x86-64, NEON on arm64,
+// which has the plain primitives); avx2 and avx512 (AVX-512 F, BW, VBMI,
+// VBMI2) are x86-64's. Each is built where the compiler can make it
+// (FL2_HAVE_VECTOR for baseline, FL2_HAVE_AVX2, FL2_HAVE_AVX512; assumed for
+// g++ and clang++), and the best the CPU has is chosen at start-up;
+// FL2_TARGET pins one.
+#define FL2_PORTABLE 0
+#define FL2_BASELINE 1
+#define FL2_AVX2 2
+#define FL2_AVX512 3
+enum class target : int { portable, baseline, avx2, avx512 };
 
 #ifndef FL2_HAVE_VECTOR
 #if defined(__GNUC__) || defined(__clang__)
@@ -64,10 +78,6 @@ enum target : int { portable, baseline, avx2, avx512 };
 #pragma GCC diagnostic pop
 #endif
 #endif
-// Every CPU with AVX2 or AVX-512 also has popcnt. The AVX-512 reader needs
-// VBMI's and VBMI2's byte permutes and compresses (F and BW alone: avx2).
-#define FL2_AVX2 __attribute__((target("avx2,popcnt")))
-#define FL2_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt")))
 
 // ---------------------------------------------------------------------------
 // The count
@@ -323,9 +333,13 @@ static inline int32_t digits_value(uint64_t x, unsigned bits)
   return static_cast<int32_t>(v);
 }
 
-// n from a line of len <= 9 characters at s, followed by its newline, with
-// s[0..9] readable: the field from the third character, as strtol reads it
-// in base 10 (0 for a line shorter than the prefix). A field that does not
+// The longest line, in characters without its newline, that fl2 reads; the
+// first longer one ends the run.
+static constexpr size_t max_line = 9;
+
+// n from a line of len <= max_line characters at s, followed by its newline,
+// with s[0..9] readable: the field from the third character, as strtol reads
+// it in base 10 (0 for a line shorter than the prefix). A field that does not
 // start with a digit goes to strtol itself, so that its rules hold exactly.
 static int32_t parse_field(const char* s, size_t len)
 {
@@ -335,10 +349,20 @@ static int32_t parse_field(const char* s, size_t len)
   const auto digit_bits = static_cast<unsigned>(std::countr_zero(non_digits(x)) & 56);
   if (digit_bits != 0) [[likely]]
     return digits_value(x, digit_bits);
-  char field[10];
+  char field[max_line + 1];
   memcpy(field, s, len);
   field[len] = '\0';
   return static_cast<int32_t>(std::strtol(field + 2, nullptr, 10));
+}
+
+// The line rule, for a line of len characters at s and its newline: false if
+// it is too long, which ends the run; else true, and n from its field.
+static inline bool take_line(const char* s, size_t len, int32_t& n)
+{
+  if (len > max_line)
+    return false;
+  n = parse_field(s, len);
+  return true;
 }
 
 // The answers below 1000 as text, one load each: the digits, a newline and
@@ -381,558 +405,10 @@ alignas(64) static constexpr auto bit_counts = [] {
     a[b] = static_cast<uint8_t>(std::popcount(b));
   return a;
 }();
-
-// ---------------------------------------------------------------------------
-// The generic vectors: W = 4, 8 or 16 32-bit lanes (typedefs: an alias
-// template with vector_size makes a scalar in g++ 12). -Wpsabi is silenced:
-// helpers that take wide vectors by value are inlined into their target.
-#if FL2_HAVE_VECTOR
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
-template <int W> struct lanes {
-  typedef uint32_t u __attribute__((vector_size(4 * W)));
-  typedef int32_t i __attribute__((vector_size(4 * W)));
-  typedef uint16_t h __attribute__((vector_size(4 * W)));
-  typedef float f __attribute__((vector_size(4 * W)));
-};
-static constexpr int width(target t)
-{
-  return t == avx512 ? 16 : t == avx2 ? 8 : 4;
-}
-template <target T> using u32v = typename lanes<width(T)>::u;
-template <target T> using i32v = typename lanes<width(T)>::i;
-template <target T> using u16v = typename lanes<width(T)>::h;
-template <target T> using f32v = typename lanes<width(T)>::f;
-
-// Lanes of v picked by constant indices (g++ has clang++'s builtin from 12
-// only; with one vector, g++ 12 makes a broadcast a chain of masked ones).
-template <int... k, class V> [[gnu::always_inline]] static inline V shuffle(V v)
-{
-#if defined(__clang__)
-  return __builtin_shufflevector(v, v, k...);
-#else
-  typedef int32_t index __attribute__((vector_size(sizeof(V))));
-  return __builtin_shuffle(v, v, index{k...});
-#endif
-}
-
-// x in every lane: lane 0 shuffled by a helper not always inlined (g++ 12
-// makes x + {}, or {x} shuffled in place, a chain of masked broadcasts).
-template <class V, size_t... k> static inline V lane_0(V v, std::index_sequence<k...>)
-{
-  return shuffle<static_cast<int>(k * 0)...>(v);
-}
-template <target T> [[gnu::always_inline]] static inline u32v<T> splat(uint32_t x)
-{
-  return lane_0(u32v<T>{x}, std::make_index_sequence<width(T)>{});
-}
-
-// The lanes of a table from p.
-template <target T, class E> [[gnu::always_inline]] static inline u32v<T> load(const E* p)
-{
-  static_assert(sizeof(E) == 4);
-  u32v<T> v;
-  memcpy(&v, p, sizeof v);
-  return v;
-}
-
-// ---------------------------------------------------------------------------
-// The primitives, in their plain forms: those of the portable target, and of
-// any other that has no form of its own below.
-//
-//   newline_mask<T>(p): bit i set when p[i] is a newline, i < 64.
-//   line_starts<T>(bits, at, o): one past each set bit of bits, plus at, into
-//     o[0..]; returns how many (and may write up to 8 entries past them).
-//   group_size<T>, parse_group<T>(base, starts, ns): below.
-//   any_le<T>(a, b), count_le<T>(a, b), any_le_in<T>(a, count, b): whether any
-//     lane, and how many, have a <= b, unsigned; whether any of a[0..count) has.
-//   times_splat<T>(a, b), product_lane<T>(k): a * b for b the same in every
-//     lane, and which lane of a each lane of it comes from.
-//   read_chunk<T>(chunk, bits, first, ns) (if chunk_lines<T>): n into
-//     ns[0..16) for the lines ending at the chunk's newlines, bits, the first
-//     at chunk + first, -10 < first <= 0; false (leaving them all) if over
-//     16, or one is overlong or has a field of two or more not digits alone.
-//   look_up<T>(table, entries, ns, live, bytes), write_answers<T>(bytes, out)
-//     (if block_answers<T>): byte ns[k] of table in bytes[k], k < 64, 255
-//     where live's bit k is clear; true if one is outside the table (3 bytes
-//     readable past it) or reads 255. The text of bytes[0..64) (none for
-//     255) at out.
-
-template <target T> static inline uint64_t newline_mask(const char* p)
-{
-  // In v = word ^ newlines a newline is a zero byte, the one whose high bit
-  // ((v & 0x7f..7f) + 0x7f..7f) | v leaves clear; a multiplication gathers
-  // the eight high bits into the top byte, in order.
-  constexpr uint64_t low7 = byte_ones * 0x7f;
-  uint64_t bits = 0;
-  for (size_t w = 0; w < 8; ++w) {
-    const uint64_t v = load_le(p + 8 * w) ^ (byte_ones * '\n');
-    const uint64_t zero = (~((((v & low7) + low7) | v)) & (byte_ones * 0x80)) >> 7;
-    bits |= ((zero * 0x0102040810204080u) >> 56) << (8 * w);
-  }
-  return bits;
-}
-
-// Eight bits at a time from a table: all eight entries stored, and the end
-// moved by the popcount, with no branch per line.
-template <target T> static inline size_t line_starts(uint64_t bits, uint16_t at, uint16_t* out)
-{
-  // Not by memcpy, which a fortified build checks at every call.
-  typedef uint16_t u16x8 __attribute__((vector_size(16), aligned(2)));
-  u16x8 offset = u16x8{} + at;
-  size_t count = 0;
-  for (unsigned k = 0; k < 64; k += 8) {
-    const auto byte = static_cast<uint8_t>(bits >> k);
-    u16x8 next;
-    memcpy(&next, bit_positions[byte].data(), sizeof next);
-    next += offset;
-    *reinterpret_cast<u16x8*>(out + count) = next;
-    count += bit_counts[byte];
-    offset += 8;
-  }
-  return count;
-}
-
-// A group: group_size<T> lines, line k from base + starts[k - 1], of
-// starts[k] - starts[k - 1] - 1 characters. parse_group puts n in ns[k] for
-// each line of 2 to 9 characters whose field is digits alone; returns a bit
-// for each other line, left to the caller. The plain form: one line, a word.
-template <target T> static constexpr size_t group_size = 1;
-
-template <target T>
-static inline uint32_t parse_group(const char* base, const uint16_t* starts, int32_t* ns)
-{
-  const size_t len = static_cast<size_t>(starts[0] - starts[-1]) - 1;
-  if (len - 2 > 7)
-    return 1;
-  const uint64_t x = load_le(base + starts[-1] + 2) ^ (byte_ones * '0');
-  const auto bits = static_cast<unsigned>(8 * (len - 2));
-  if ((non_digits(x) & ((uint64_t{1} << bits) - 1)) != 0)
-    return 1;
-  ns[0] = digits_value(x, bits);
-  return 0;
-}
-
-template <target T> static constexpr bool chunk_lines = false;
-template <target T> static constexpr bool block_answers = false;
-template <target T> bool read_chunk(const char*, uint64_t, std::ptrdiff_t, int32_t*);
-template <target T>
-bool look_up(const unsigned char*, uint32_t, const int32_t*, uint64_t, uint8_t*);
-template <target T> char* write_answers(const uint8_t*, char*);
-
-#if FL2_HAVE_VECTOR
-template <target T> static inline int32_t count_le(const u32v<T>& a, const u32v<T>& b)
-{
-  const i32v<T> m = a <= b;
-  int32_t count = 0;
-  for (int k = 0; k < width(T); ++k)
-    count -= m[k];
-  return count;
-}
-template <target T> static inline bool any_le(const u32v<T>& a, const u32v<T>& b)
-{
-  return count_le<T>(a, b) != 0;
-}
-template <target T>
-[[gnu::always_inline]] static inline bool any_le_in(const u32v<T>* a, size_t count, u32v<T> b)
-{
-  u32v<T> lowest = a[0];
-  for (size_t v = 1; v < count; ++v)
-    lowest = lowest < a[v] ? lowest : a[v];
-  return any_le<T>(lowest, b);
-}
-
-// a * b, b the same in every lane, with lane k of the product that of lane
-// product_lane<T>(k) of a.
-template <target T> static constexpr size_t product_lane(size_t k)
-{
-  return k;
-}
-template <target T> [[gnu::always_inline]] static inline u32v<T> times_splat(u32v<T> a, u32v<T> b)
-{
-  return a * b;
-}
-#endif
-
-// ---------------------------------------------------------------------------
-// baseline on x86-64: SSE2
-
-#if defined(__SSE2__) && FL2_HAVE_VECTOR
-template <> inline uint64_t newline_mask<baseline>(const char* p)
-{
-  const __m128i newline = _mm_set1_epi8('\n');
-  uint64_t bits = 0;
-  for (size_t i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline)))}
-            << (16 * i);
-  }
-  return bits;
-}
-
-// Written lane by lane, g++ makes a chain of extracts.
-template <> inline bool any_le<baseline>(const u32v<baseline>& a, const u32v<baseline>& b)
-{
-  return _mm_movemask_ps(reinterpret_cast<__m128>(a <= b)) != 0;
-}
-
-// SSE2 has no 32-bit minimum and no unsigned compare: each vector is
-// compared once, its lanes and b's read as signed, offset by 2^31.
-template <>
-[[gnu::always_inline]] inline bool any_le_in<baseline>(const u32v<baseline>* a, size_t count,
-                                                       u32v<baseline> b)
-{
-  using I = i32v<baseline>;
-  const I top = reinterpret_cast<I>(b ^ 0x80000000u);
-  I above = ~I{};
-  for (size_t v = 0; v < count; ++v)
-    above &= reinterpret_cast<I>(a[v] ^ 0x80000000u) > top;
-  return _mm_movemask_ps(reinterpret_cast<__m128>(above)) != 15;
-}
-
-// For a line of len = 2 to 9 characters: its field's bytes, and
-// ceil(2^31 / 10^(10 - len)), which divides the digits read as eight, so
-// times 10^(10 - len), exactly: the error, below 10^8 / 2^31, is under 1.
-static constexpr auto field_masks = [] {
-  std::array<uint64_t, 10> a{};
-  for (size_t len = 2; len < 10; ++len)
-    a[len] = (uint64_t{1} << (8 * (len - 2))) - 1;
-  return a;
-}();
-static constexpr auto field_scales = [] {
-  std::array<uint32_t, 10> a{};
-  for (size_t len = 2; len < 10; ++len) {
-    uint64_t p = 1;
-    for (size_t e = len; e < 10; ++e)
-      p *= 10;
-    a[len] = static_cast<uint32_t>(((uint64_t{1} << 31) + p - 1) / p);
-  }
-  return a;
-}();
-
-// Four lines, two to a vector. SSE2 has no shift by a count per lane, so
-// the digits are read in place as eight and divided by the power of ten of
-// those missing. A group with any other line is left whole to the caller.
-template <> constexpr size_t group_size<baseline> = 4;
-template <>
-inline uint32_t parse_group<baseline>(const char* base, const uint16_t* starts, int32_t* ns)
-{
-  size_t at[5];
-  size_t len[4];
-  for (size_t k = 0; k < 5; ++k)
-    at[k] = starts[k - 1];
-  for (size_t k = 0; k < 4; ++k)
-    len[k] = at[k + 1] - at[k] - 1;
-  if ((len[0] - 2 > 7) | (len[1] - 2 > 7) | (len[2] - 2 > 7) | (len[3] - 2 > 7)) [[unlikely]]
-    return 15;
-  const __m128i zeros = _mm_set1_epi8('0');
-  const __m128i six = _mm_set1_epi8(6);
-  const __m128i high = _mm_set1_epi8(static_cast<char>(0xf0));
-  const __m128i low_bytes = _mm_set1_epi16(0xff);
-  const __m128i ten = _mm_set1_epi16(10);
-  const __m128i hundred_one = _mm_set1_epi32(100 + (1 << 16));
-  const __m128i ten_thousand = _mm_set1_epi64x(10000);
-  const auto fields = [&](size_t a) {
-    return _mm_xor_si128(_mm_set_epi64x(static_cast<long long>(load_le(base + at[a + 1] + 2)),
-                                        static_cast<long long>(load_le(base + at[a] + 2))),
-                         zeros);
-  };
-  const auto masks = [&](size_t a) {
-    return _mm_set_epi64x(static_cast<long long>(field_masks[len[a + 1]]),
-                          static_cast<long long>(field_masks[len[a]]));
-  };
-  const auto others = [&](__m128i x, __m128i field) {
-    return _mm_and_si128(_mm_and_si128(_mm_or_si128(_mm_add_epi8(x, six), x), high), field);
-  };
-  // n for two fields of digits alone, in the low halves of the 64-bit lanes.
-  const auto numbers = [&](__m128i x, __m128i field, size_t a) {
-    const __m128i v = _mm_and_si128(x, field);
-    const __m128i pairs =
-        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(v, low_bytes), ten), _mm_srli_epi16(v, 8));
-    const __m128i fours = _mm_madd_epi16(pairs, hundred_one);
-    const __m128i eights =
-        _mm_add_epi64(_mm_mul_epu32(fours, ten_thousand), _mm_srli_epi64(fours, 32));
-    return _mm_srli_epi64(
-        _mm_mul_epu32(eights, _mm_set_epi64x(field_scales[len[a + 1]], field_scales[len[a]])), 31);
-  };
-  const __m128i x01 = fields(0);
-  const __m128i x23 = fields(2);
-  const __m128i f01 = masks(0);
-  const __m128i f23 = masks(2);
-  const __m128i other = _mm_or_si128(others(x01, f01), others(x23, f23));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi8(other, _mm_setzero_si128())) != 0xffff) [[unlikely]]
-    return 15;
-  const __m128i n = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(numbers(x01, f01, 0)),
-                                                    _mm_castsi128_ps(numbers(x23, f23, 2)),
-                                                    _MM_SHUFFLE(2, 0, 2, 0)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(ns), n);
-  return 0;
-}
-
-// SSE2 has no 32-bit multiplication of four lanes: two 32x32 -> 64-bit ones
-// give lanes 0 and 2 and lanes 1 and 3, and one shuffle takes their low
-// halves in the order 0, 2, 1, 3 (against three shuffles for 0, 1, 2, 3).
-template <> constexpr size_t product_lane<baseline>(size_t k)
-{
-  return k == 1 ? 2 : k == 2 ? 1 : k;
-}
-
-template <>
-[[gnu::always_inline]] inline u32v<baseline> times_splat<baseline>(u32v<baseline> a,
-                                                                   u32v<baseline> b)
-{
-  const auto a64 = reinterpret_cast<__m128i>(a);
-  const auto b64 = reinterpret_cast<__m128i>(b);
-  const __m128i low = _mm_mul_epu32(a64, b64);
-  const __m128i high = _mm_mul_epu32(_mm_srli_epi64(a64, 32), b64);
-  return reinterpret_cast<u32v<baseline>>(
-      _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), 0x88)));
-}
-#endif
-
-// ---------------------------------------------------------------------------
-// AVX2 (not always_inline: the algorithms have no target of their own, and
-// these are inlined with them into the AVX2 entry points)
-
-#if FL2_HAVE_AVX2
-template <> FL2_AVX2 inline uint64_t newline_mask<avx2>(const char* p)
-{
-  const __m256i newline = _mm256_set1_epi8('\n');
-  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-  return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, newline)))} |
-         uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, newline)))}
-             << 32;
-}
-
-template <> FL2_AVX2 inline bool any_le<avx2>(const u32v<avx2>& a, const u32v<avx2>& b)
-{
-  return _mm256_movemask_ps(reinterpret_cast<__m256>(a <= b)) != 0;
-}
-
-template <> FL2_AVX2 inline int32_t count_le<avx2>(const u32v<avx2>& a, const u32v<avx2>& b)
-{
-  return std::popcount(static_cast<unsigned>(_mm256_movemask_ps(reinterpret_cast<__m256>(a <= b))));
-}
-
-// Four lines, one to a 64-bit lane: the field shifted to the top of its lane
-// behind zeros, and its digits combined in pairs, fours and eights by two
-// multiply-adds and one multiplication.
-template <> constexpr size_t group_size<avx2> = 4;
-template <>
-FL2_AVX2 inline uint32_t parse_group<avx2>(const char* base, const uint16_t* starts, int32_t* ns)
-{
-  const __m256i six = _mm256_set1_epi8(6);
-  const __m256i high = _mm256_set1_epi8(static_cast<char>(0xf0));
-  const __m256i ones = _mm256_set1_epi64x(-1);
-  const __m256i one = _mm256_set1_epi64x(1);
-  const __m128i at = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(starts - 1));
-  const __m128i next = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(starts));
-  const __m256i len = _mm256_sub_epi64(_mm256_cvtepu16_epi64(_mm_sub_epi16(next, at)), one);
-  const auto field = [&](size_t k) {
-    return static_cast<long long>(load_le(base + starts[k - 1] + 2));
-  };
-  const __m256i x = _mm256_xor_si256(_mm256_set_epi64x(field(3), field(2), field(1), field(0)),
-                                     _mm256_set1_epi8('0'));
-  // 2 <= len <= 9; the other lanes read as if of 2.
-  const __m256i usual = _mm256_andnot_si256(_mm256_cmpgt_epi64(len, _mm256_set1_epi64x(9)),
-                                            _mm256_cmpgt_epi64(len, one));
-  const __m256i field_bits =
-      _mm256_slli_epi64(_mm256_and_si256(_mm256_sub_epi64(len, _mm256_set1_epi64x(2)), usual), 3);
-  const __m256i in_field = _mm256_andnot_si256(_mm256_sllv_epi64(ones, field_bits), ones);
-  const __m256i digit_test = _mm256_and_si256(_mm256_or_si256(_mm256_add_epi8(x, six), x), high);
-  const __m256i other =
-      _mm256_or_si256(_mm256_and_si256(digit_test, in_field), _mm256_andnot_si256(usual, ones));
-  __m256i v = _mm256_sllv_epi64(x, _mm256_sub_epi64(_mm256_set1_epi64x(64), field_bits));
-  v = _mm256_madd_epi16(_mm256_maddubs_epi16(v, _mm256_set1_epi16(10 + (1 << 8))),
-                        _mm256_set1_epi32(100 + (1 << 16)));
-  v = _mm256_add_epi64(_mm256_mul_epu32(v, _mm256_set1_epi64x(10000)), _mm256_srli_epi64(v, 32));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(ns),
-                   _mm256_castsi256_si128(
-                       _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6))));
-  const __m256i read = _mm256_cmpeq_epi64(other, _mm256_setzero_si256());
-  return ~static_cast<uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(read))) & 15;
-}
-#endif
-
-// ---------------------------------------------------------------------------
-// AVX-512 (as AVX2's). The lane tests take the compare's mask register as
-// it is, not as a vector of lanes, which takes several instructions to test.
-
-#if FL2_HAVE_AVX512
-template <> FL2_AVX512 inline uint64_t newline_mask<avx512>(const char* p)
-{
-  return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8('\n'));
-}
-
-template <> FL2_AVX512 inline bool any_le<avx512>(const u32v<avx512>& a, const u32v<avx512>& b)
-{
-  return _mm512_cmple_epu32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)) != 0;
-}
-
-template <> FL2_AVX512 inline int32_t count_le<avx512>(const u32v<avx512>& a, const u32v<avx512>& b)
-{
-  return std::popcount(static_cast<unsigned>(
-      _mm512_cmple_epu32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b))));
-}
-
-// Byte indices: for the 64-bit lanes of two vectors, the marks before and
-// after a line, in the order a pack restores; a byte's place in its lane less
-// 11; 67..130; every fourth byte of 128; the order 16-bit unpacks undo.
-alignas(64) static constexpr auto byte_places = [] {
-  std::array<std::array<uint8_t, 64>, 8> a{};
-  for (size_t b = 0; b < 64; ++b) {
-    for (size_t h = 0; h < 2; ++h) {
-      const size_t line = b / 16 * 4 + 2 * h + b / 8 % 2;
-      a[2 * h][b] = static_cast<uint8_t>((line + 63) % 64);
-      a[2 * h + 1][b] = static_cast<uint8_t>(line);
-    }
-    a[4][b] = static_cast<uint8_t>(b % 8 - 11);
-    a[5][b] = static_cast<uint8_t>(b + 67);
-    a[6][b] = static_cast<uint8_t>(4 * b % 128);
-    a[7][b] = static_cast<uint8_t>(b % 4 + b / 16 * 4 + b / 4 % 4 * 16);
-  }
-  return a;
-}();
-FL2_AVX512 static inline __m512i places(size_t k)
-{
-  return _mm512_load_si512(byte_places[k].data());
-}
-FL2_AVX512 static inline __m512i byte_of_each(const __m512i* d, int b)
-{
-  const __m512i pick = _mm512_add_epi8(places(6), _mm512_set1_epi8(static_cast<char>(b)));
-  return _mm512_inserti64x4(_mm512_permutex2var_epi8(d[0], pick, d[1]),
-                            _mm512_castsi512_si256(_mm512_permutex2var_epi8(d[2], pick, d[3])), 1);
-}
-
-// The newlines' places compressed, and each line's last eight bytes spread by
-// them into a 64-bit lane from this chunk and the one before (loaded from the
-// first line's start on); those from the field's start read as parse_group
-// reads them. A lane past the last line has none.
-template <> constexpr bool chunk_lines<avx512> = true;
-template <>
-FL2_AVX512 inline bool read_chunk<avx512>(const char* chunk, uint64_t bits, std::ptrdiff_t first,
-                                          int32_t* ns)
-{
-  const auto lines = static_cast<unsigned>(std::popcount(bits));
-  if (lines > 16)
-    return false;
-  // Places plus 67 (64 for this chunk, 3 to the field's start).
-  const __m512i marks =
-      _mm512_mask_compress_epi8(_mm512_set1_epi8(static_cast<char>(first + 66)), bits, places(5));
-  const __m512i before =
-      _mm512_maskz_loadu_epi8(first < 0 ? ~uint64_t{0} << (64 + first) : 0, chunk - 64);
-  const __m512i here = _mm512_loadu_si512(chunk);
-  __m512i x[2];
-  __m512i v[2];
-  uint64_t fields = 0;
-  for (size_t h = 0; h < 2; ++h) {
-    const __m512i from = _mm512_permutexvar_epi8(places(2 * h), marks); // the field's start
-    const __m512i at =
-        _mm512_add_epi8(_mm512_permutexvar_epi8(places(2 * h + 1), marks), places(4));
-    const uint64_t field = _mm512_cmpge_epu8_mask(at, from);
-    fields |= field;
-    x[h] = _mm512_maskz_sub_epi8(field, _mm512_permutex2var_epi8(before, at, here),
-                                 _mm512_set1_epi8('0'));
-    v[h] = _mm512_madd_epi16(_mm512_maddubs_epi16(x[h], _mm512_set1_epi16(10 + (1 << 8))),
-                             _mm512_set1_epi32(100 + (1 << 16)));
-  }
-  // The two fours of digits of each field side by side, as 16-bit lanes.
-  const __m512i fours = _mm512_packus_epi32(v[0], v[1]);
-  _mm512_storeu_si512(ns, _mm512_madd_epi16(fours, _mm512_set1_epi32(10000 + (1 << 16))));
-  // A field of eight characters starts in its lane's first byte.
-  return (_mm512_cmpgt_epu8_mask(_mm512_max_epu8(x[0], x[1]), _mm512_set1_epi8(9)) |
-          (fields & byte_ones)) == 0;
-}
-
-// Byte k of each answer's text below 255, in table k (none for 255).
-alignas(64) static constexpr auto answer_text = [] {
-  std::array<std::array<uint8_t, 256>, 4> a{};
-  for (size_t v = 0; v < 255; ++v)
-    for (size_t k = 0; k < 4; ++k)
-      a[k][v] = static_cast<uint8_t>(short_answers[v] >> (8 * k));
-  return a;
-}();
-
-// Bytes by four gathers, in a pass of their own so that many are in flight,
-// or from registers; text a byte at a time from four tables in registers,
-// interleaved so that 16 answers fill 64 bytes, compressed and stored whole.
-template <> constexpr bool block_answers<avx512> = true;
-template <>
-FL2_AVX512 inline bool look_up<avx512>(const unsigned char* table, uint32_t entries,
-                                       const int32_t* ns, uint64_t live, uint8_t* bytes)
-{
-  const __m512i escape = _mm512_set1_epi8(-1);
-  __m512i n[4];
-  uint32_t past_1k = 0;
-  for (size_t k = 0; k < 4; ++k) {
-    n[k] = _mm512_loadu_si512(ns + 16 * k);
-    past_1k |= _mm512_mask_cmpge_epu32_mask(static_cast<__mmask16>(live >> 16 * k), n[k],
-                                            _mm512_set1_epi32(1024));
-  }
-  __m512i v;
-  if (past_1k == 0) {
-    // n's low seven bits pick a byte of each 128 of the first KiB, the next
-    // three which 128.
-    const __m512i low = byte_of_each(n, 0);
-    const __m512i high = byte_of_each(n, 1);
-    const __mmask64 bits[3] = {_mm512_movepi8_mask(low),
-                               _mm512_test_epi8_mask(high, _mm512_set1_epi8(1)),
-                               _mm512_test_epi8_mask(high, _mm512_set1_epi8(2))};
-    __m512i t[8];
-    for (size_t k = 0; k < 8; ++k)
-      t[k] = _mm512_permutex2var_epi8(_mm512_load_si512(table + 128 * k), low,
-                                      _mm512_load_si512(table + 128 * k + 64));
-    for (size_t b = 0, m = 4; b < 3; ++b, m /= 2)
-      for (size_t k = 0; k < m; ++k)
-        t[k] = _mm512_mask_blend_epi8(bits[b], t[2 * k], t[2 * k + 1]);
-    v = t[0];
-  } else {
-    __m512i g[4];
-    for (size_t k = 0; k < 4; ++k) {
-      const auto in = static_cast<__mmask16>(
-          _mm512_cmplt_epu32_mask(n[k], _mm512_set1_epi32(static_cast<int>(entries))) &
-          live >> 16 * k);
-      g[k] = _mm512_mask_i32gather_epi32(escape, in, n[k], table, 1);
-    }
-    v = byte_of_each(g, 0);
-  }
-  _mm512_storeu_si512(bytes, _mm512_mask_mov_epi8(escape, live, v));
-  return _mm512_mask_cmpeq_epi8_mask(live, v, escape) != 0;
-}
-template <> FL2_AVX512 inline char* write_answers<avx512>(const uint8_t* bytes, char* out)
-{
-  const __m512i w = _mm512_permutexvar_epi8(places(7), _mm512_loadu_si512(bytes));
-  const __mmask64 high = _mm512_movepi8_mask(w);
-  __m512i p[4];
-  for (size_t k = 0; k < 4; ++k) {
-    const uint8_t* const text = answer_text[k].data();
-    p[k] = _mm512_mask_blend_epi8(
-        high, _mm512_permutex2var_epi8(_mm512_load_si512(text), w, _mm512_load_si512(text + 64)),
-        _mm512_permutex2var_epi8(_mm512_load_si512(text + 128), w, _mm512_load_si512(text + 192)));
-  }
-  const __m512i e[4] = {_mm512_unpacklo_epi8(p[0], p[1]), _mm512_unpackhi_epi8(p[0], p[1]),
-                        _mm512_unpacklo_epi8(p[2], p[3]), _mm512_unpackhi_epi8(p[2], p[3])};
-  const __m512i q[4] = {_mm512_unpacklo_epi16(e[0], e[2]), _mm512_unpackhi_epi16(e[0], e[2]),
-                        _mm512_unpacklo_epi16(e[1], e[3]), _mm512_unpackhi_epi16(e[1], e[3])};
-  for (const __m512i& t : q) {
-    const __mmask64 bytes = _mm512_test_epi8_mask(t, t);
-    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(bytes, t));
-    out += std::popcount(bytes);
-  }
-  return out;
-}
-#endif
-
-// ---------------------------------------------------------------------------
-// The count's vector loops, written once in generic vectors of W = width(T)
-// lanes over the primitives above, and always inlined into their target's
-// entry points (a call would pass vectors in registers the caller may not
-// have, which clang++ refuses).
-
-// The range test's two terms for o = 2i + 1, L + 2^31 and 2L - 2^31, and
-// the same in tables, each block of W in the lanes' product order.
+// The range test's two terms for o = 2i + 1, L + 2^31 and 2L - 2^31 (step 2
+// of the count), and the same in tables for the vector loops: f(i) at i, or
+// with each block of four in SSE2's product order (times_splat), lanes 1 and
+// 2 swapped.
 static constexpr uint32_t range_shift(size_t i)
 {
   return i == 0 ? 0 : 0x80000000u / static_cast<uint32_t>(2 * i + 1) + 0x80000000u;
@@ -941,175 +417,43 @@ static constexpr int32_t range_top(size_t i)
 {
   return i == 0 ? INT32_MAX : static_cast<int32_t>(2 * range_shift(i) + 0x80000000u);
 }
-template <target T, size_t N = odd_inverse_count, class F>
+template <bool swapped, size_t N = odd_inverse_count, class F>
 static constexpr auto product_ordered(F f)
 {
   std::array<uint32_t, N> a{};
   for (size_t i = 0; i < N; ++i)
-    a[i] = static_cast<uint32_t>(f(i - i % width(T) + product_lane<T>(i % width(T))));
+    a[i] = static_cast<uint32_t>(f(swapped && (i % 4 == 1 || i % 4 == 2) ? i ^ 3 : i));
   return a;
 }
-template <target T> // one copy for all targets whose products are in lane order
-static constexpr target order = product_lane<T>(1) == 1 ? portable : T;
-template <target T>
-alignas(64) static constexpr auto direct_shifts = product_ordered<T>(range_shift);
-template <target T> alignas(64) static constexpr auto direct_tops = product_ordered<T>(range_top);
+template <bool swapped>
+alignas(64) static constexpr auto direct_shifts = product_ordered<swapped>(range_shift);
+template <bool swapped>
+alignas(64) static constexpr auto direct_tops = product_ordered<swapped>(range_top);
 // The lanes' numbers, and (odd_inverses[i]^2 mod 2^16) * 2^16 for step 3.
-template <target T>
-alignas(64) static constexpr auto lane_ids = product_ordered<T, 16>([](size_t k) { return k; });
-template <target T>
-alignas(64) static constexpr auto inverse_squares = product_ordered<T>([](size_t i) {
+template <bool swapped>
+alignas(64) static constexpr auto lane_ids = product_ordered<swapped, 16>([](size_t k) {
+  return k;
+});
+template <bool swapped>
+alignas(64) static constexpr auto inverse_squares = product_ordered<swapped>([](size_t i) {
   return odd_inverses[i] * odd_inverses[i] << 16;
 });
 
-// count_direct in W lanes: blocks of the 16 odd o from o to o + 30, each o
-// tested by the range of the header's step 2 (a multiplication, two additions,
-// a compare); the lanes count the o that fail, the rest are tested one by one.
-template <target T>
-[[gnu::always_inline]] static inline int32_t
-count_direct_lanes(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int s_end)
-{
-  using U = u32v<T>;
-  using I = i32v<T>;
-  const U n2 = splat<T>(n * n);
-  int32_t count = 0;
-  const int s_max = std::countr_zero(n * n); // 32 when n^2 == 0 (mod 2^32)
-  for (int s = s_begin; s < s_end && s <= s_max && (limit >> s) != 0; ++s) {
-    const uint32_t o_max = std::min(limit >> s, o_cap);
-    const U ns = splat<T>(n << s);
-    I misses = {}; // less one in a lane for each o that does not count
-    uint32_t o = 1;
-    for (; o + 30 <= o_max; o += 32) {
-      for (size_t v = 0; v < 16 / width(T); ++v) {
-        const size_t i = (o >> 1) + v * width(T);
-        const U z = times_splat<T>(load<T>(odd_inverses.data() + i), n2) + ns +
-                    load<T>(direct_shifts<order<T>>.data() + i);
-        misses +=
-            reinterpret_cast<I>(z) > reinterpret_cast<I>(load<T>(direct_tops<order<T>>.data() + i));
-      }
-    }
-    count += static_cast<int32_t>((o - 1) / 2);
-    for (size_t k = 0; k < width(T); ++k)
-      count += misses[k];
-    for (; o <= o_max; o += 2) {
-      const size_t i = o >> 1;
-      count +=
-          static_cast<int32_t>(n * n * odd_inverses[i] + (n << s) + range_shift(i)) <= range_top(i);
-    }
-  }
-  return count;
-}
-
-// c * u^-1 mod 2^32, that is d0 * 2^j, for the W t of count_class whose
-// u^-1 are at table index i to i + W - 1, in product order; cv is c in every
-// lane and ch is (c*H mod 2^16) * 2^16, H the high half the block's u share.
-template <target T>
-[[gnu::always_inline]] static inline u32v<T> class_shifted(size_t i, u32v<T> cv, u16v<T> ch)
-{
-  const auto y2 = reinterpret_cast<u16v<T>>(load<T>(inverse_squares<order<T>>.data() + i));
-  return times_splat<T>(load<T>(odd_inverses.data() + i), cv) - reinterpret_cast<u32v<T>>(y2 * ch);
-}
-
-template <target T> [[gnu::always_inline]] static inline u16v<T> class_term(uint32_t c, uint32_t u)
-{
-  return reinterpret_cast<u16v<T>>(splat<T>(c * (u >> 16) << 16));
-}
-
-// The lanes of a block of count_class whose d counts: d_low < d0 <= reach
-// (d0 * 2^j - (d_low + 1) * 2^j below width = (reach - d_low) * 2^j, or 0),
-// reach <= n and >= any d0 that can count; and d0 * t in range (the header);
-// lane k has t = t_first - lane_ids[k] * t_step. A select joins the tests
-// (g++ 12 made an AND of 16-lane compares into scalar code).
-template <target T>
-[[gnu::always_inline]] static inline int32_t
-class_hits(u32v<T> shifted, uint32_t d_low, uint32_t width, int j, int32_t t_first, int32_t t_step)
-{
-  using U = u32v<T>;
-  using I = i32v<T>;
-  using F = f32v<T>;
-  const U above = shifted - ((d_low + 1) << j);
-  if (width == 0 || !any_le<T>(above, splat<T>(width - 1)))
-    return 0;
-  const I ids = reinterpret_cast<I>(load<T>(lane_ids<order<T>>.data()));
-  const U d = shifted >> j;
-  const I t = reinterpret_cast<I>(splat<T>(static_cast<uint32_t>(t_first))) - ids * t_step;
-  const F h = __builtin_convertvector(reinterpret_cast<I>(d), F) * __builtin_convertvector(t, F) -
-              __builtin_convertvector(reinterpret_cast<I>(d * reinterpret_cast<U>(t)), F);
-  const U size = above < width ? reinterpret_cast<U>(h) & INT32_MAX : splat<T>(INT32_MAX);
-  return count_le<T>(size, splat<T>(0x4f000000 - 1)); // 2^31 in single precision
-}
-
-// count_class in W lanes, in blocks at table indices that are multiples of W
-// (the lanes before k = 0 and from k = t_count masked off). A group of blocks
-// is counted lane by lane only if its lowest value passes reach_of's bound.
-// u is a residue modulo 2^32: it may wrap past 0 (and n - t < 0 is fine).
-template <target T>
-[[gnu::always_inline]] static inline int32_t
-count_class_lanes(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count, uint32_t d_low)
-{
-  using U = u32v<T>;
-  using I = i32v<T>;
-  constexpr int32_t W = width(T);
-  // t in a group, tested at once, and in a run that shares reach_of's bound.
-  constexpr int32_t group = 32;
-  constexpr int32_t run = 256;
-  const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
-  const int32_t t_step = 2 << j;
-  const U cv = splat<T>(c);
-  const I ids = reinterpret_cast<I>(load<T>(lane_ids<order<T>>.data()));
-  const uint32_t width_n = (n - d_low) << j;
-  // A value that no lane counts with: d0 = d_low.
-  const U none = splat<T>(d_low << j);
-  int32_t count = 0;
-  int32_t k = -static_cast<int32_t>((u0 >> 1) & (W - 1));
-  if (k < 0) {
-    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    const U b = class_shifted<T>((u >> 1) & 32767, cv, class_term<T>(c, u));
-    count += class_hits<T>(ids >= -k ? b : none, d_low, width_n, j, t_hi - k * t_step, t_step);
-    k += W;
-  }
-  while (k + W <= t_count) {
-    // A run of whole blocks that share H, up to the one ending at index
-    // 32767: those that start before `end`.
-    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    const u16v<T> ch = class_term<T>(c, u);
-    size_t index = (u >> 1) & 32767;
-    const int32_t end =
-        std::min(t_count - W + 1, k + static_cast<int32_t>(odd_inverse_count - index));
-    while (k + group - W < end) {
-      const uint32_t reach =
-          reach_of(n, t_hi - k * t_step, t_hi - std::min(k + run - 1, t_count - 1) * t_step);
-      const U top = splat<T>(reach << j);
-      const uint32_t width = reach > d_low ? (reach - d_low) << j : 0;
-      for (const int32_t run_end = std::min(end, k + run); k + group - W < run_end;
-           k += group, index += group) {
-        U b[group / W];
-        for (size_t v = 0; v < group / W; ++v)
-          b[v] = class_shifted<T>(index + v * W, cv, ch);
-        if (any_le_in<T>(b, group / W, top)) [[unlikely]] {
-          for (size_t v = 0; v < group / W; ++v)
-            count += class_hits<T>(b[v], d_low, width, j,
-                                   t_hi - (k + static_cast<int32_t>(v) * W) * t_step, t_step);
-        }
-      }
-    }
-    for (; k < end; k += W, index += W)
-      count += class_hits<T>(class_shifted<T>(index, cv, ch), d_low, width_n, j, t_hi - k * t_step,
-                             t_step);
-  }
-  if (k < t_count) {
-    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    const U b = class_shifted<T>((u >> 1) & 32767, cv, class_term<T>(c, u));
-    count +=
-        class_hits<T>(ids < t_count - k ? b : none, d_low, width_n, j, t_hi - k * t_step, t_step);
-  }
-  return count;
-}
-
-// The count's loops in use (choose_target sets them).
-static int32_t (*count_direct)(uint32_t, uint32_t, uint32_t, int, int) = count_direct_portable;
-static int32_t (*count_class)(uint32_t, uint32_t, int, int32_t, int32_t,
-                              uint32_t) = count_class_portable;
+// ---------------------------------------------------------------------------
+// The entries of a target: the count's loops and the line reader's, which
+// the code shared by every target calls through `active`, the entry of the
+// target in use (choose_target sets it before anything else runs).
+struct target_code {
+  target id;
+  const char* name;
+  bool (*cpu_has)(); // whether this CPU runs the target
+  int32_t (*count_direct)(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin, int s_end);
+  int32_t (*count_class)(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count,
+                         uint32_t d_low);
+  size_t (*read_batch)(const char*& start, const char* chunks_end, int32_t* ns, bool& overlong);
+  char* (*answer_batch)(const int32_t* ns, size_t count, char* out, bool& big);
+};
+static const target_code* active;
 
 // The number of d in (D, n] with d*t = wrap(n^2 + n*d) for the t with
 // 2^8 | n - t and |t| <= T, for D < n < 2^24, c = -n^2 mod 2^32 and cz the
@@ -1146,7 +490,7 @@ static int32_t count_whole_class(uint32_t n, uint32_t c, int j, uint32_t d_low)
   const auto t_hi =
       t_max - static_cast<int32_t>((static_cast<uint32_t>(t_max) - n + (1u << j)) & (step - 1));
   const auto t_count = static_cast<int32_t>(static_cast<uint32_t>(t_hi + t_max) / step) + 1;
-  return count_class(n, c, j, t_hi, t_count, d_low);
+  return active->count_class(n, c, j, t_hi, t_count, d_low);
 }
 
 // Number of d in (D, n] that divide wrap(n^2 + n*d), for D < n < 2^24.
@@ -1175,9 +519,10 @@ static int32_t count_split(uint32_t n, int a)
   const int s_deep = std::max(0, cz - 7);   // the passes s < s_deep pair with j >= 8
   const uint32_t o_cap = direct_limit >> a; // O
   const uint32_t c = 0u - n * n;
-  int32_t count = count_direct(n, n, o_cap, s_deep, cz + 1);
+  int32_t count = active->count_direct(n, n, o_cap, s_deep, cz + 1);
   if (s_deep > 0)
-    count += count_direct(n, direct_limit, direct_limit, 0, s_deep) + count_deep_classes(n, c, cz);
+    count += active->count_direct(n, direct_limit, direct_limit, 0, s_deep) +
+             count_deep_classes(n, c, cz);
   for (int s = s_deep; s <= cz; ++s) {
     const uint32_t d_low = o_cap << s; // D_s
     if (d_low < n)
@@ -1191,12 +536,12 @@ static int32_t count_split(uint32_t n, int a)
 [[gnu::noinline]] static int32_t count_wrapped(uint32_t n)
 {
   if (n <= direct_limit)
-    return count_direct(n, n, direct_limit, 0, 33);
+    return active->count_direct(n, n, direct_limit, 0, 33);
   if (n < fast_limit) {
     const int a = std::countr_zero(n);
     if (a <= 8)
       return count_split(n, a);
-    return count_direct(n, direct_limit, direct_limit, 0, 33) + count_large_d(n);
+    return active->count_direct(n, direct_limit, direct_limit, 0, 33) + count_large_d(n);
   }
 
   uint32_t p = (n + 1) * n;
@@ -1334,7 +679,7 @@ static uint16_t batch_starts[1 + batch_lines + 16 + 8];
 static uint32_t group_left[batch_lines];
 
 // Reads the lines parse_group left by parse_field, and fetches for them; a
-// line of ten characters or more sets `overlong` and `start` there and ends
+// line over max_line characters sets `overlong` and `start` there and ends
 // the batch. Returns the number of lines before that line, or count.
 [[gnu::noinline]] static size_t read_left(const char* base, const uint16_t* starts, size_t group,
                                           size_t groups, size_t count, int32_t* ns,
@@ -1348,90 +693,164 @@ static uint32_t group_left[batch_lines];
     for (; left != 0; left &= left - 1) {
       const size_t k = i + static_cast<unsigned>(std::countr_zero(left));
       const size_t len = static_cast<size_t>(starts[k] - starts[k - 1]) - 1;
-      if (len > 9) {
+      if (!take_line(base + starts[k - 1], len, ns[k])) {
         overlong = true;
         start = base + starts[k - 1];
         return k;
       }
-      ns[k] = parse_field(base + starts[k - 1], len);
       fetch_ahead(ns[k]);
     }
   }
   return count;
 }
 
-// Reads the lines that end in the 64-byte chunks from `start` up to
-// chunks_end, a batch: each line's n into ns (with room for a group past the
-// last), the fetches answer(n) will need started, `start` moved past the last
-// line taken; returns the number of lines. A chunk's newlines are found at
-// once, so that no line waits for the one before it. A line of ten characters
-// or more, or a chunk that starts ten or more into a line, sets `overlong`.
-template <target T>
-[[gnu::always_inline]] static inline size_t read_lines(const char*& start, const char* chunks_end,
-                                                       int32_t* ns, bool& overlong)
+// Writes the answer v < 1000 at out, which has room for four bytes; returns
+// its length.
+[[gnu::always_inline]] static inline size_t put_short(size_t v, char* out)
 {
-  const char* const base = start;
-  uint16_t* const starts = batch_starts + 1;
-  starts[-1] = 0;
-  size_t count = 0;
-  size_t fetched = 0;
-  const char* line = start; // the first line with no newline found yet
-  for (const char* chunk = line; chunk < chunks_end && chunk - line < 10; chunk += 64) {
-    const uint64_t bits = newline_mask<T>(chunk);
-    if constexpr (chunk_lines<T>) {
-      if (read_chunk<T>(chunk, bits, line - chunk, ns + count)) [[likely]] {
-        count += static_cast<size_t>(std::popcount(bits));
-      } else {
-        for (uint64_t b = bits; b != 0; b &= b - 1) {
-          const char* const end = chunk + std::countr_zero(b);
-          if (end - line > 9) {
-            start = line;
-            overlong = true;
-            return count;
-          }
-          ns[count++] = parse_field(line, static_cast<size_t>(end - line));
-          line = end + 1;
-        }
-      }
-      for (; FL2_ANSWER_TABLE && fetched + 2 * fetch_block <= count; fetched += fetch_block)
-        fetch_lines(ns + fetched, fetch_block);
-    } else {
-      count += line_starts<T>(bits, static_cast<uint16_t>(chunk - base), starts + count);
-    }
-    if (bits != 0)
-      line = chunk + 64 - std::countl_zero(bits);
-  }
-  start = line;
-  if constexpr (chunk_lines<T>) {
-    if (FL2_ANSWER_TABLE)
-      fetch_lines(ns + fetched, count - fetched);
-    return count;
-  }
-  // A last, part-filled group is filled up with lines of two characters,
-  // which read as 0 where the bytes after the batch's last line are.
-  constexpr size_t group = group_size<T>;
-  static_assert(group <= 8 && fetch_block % group == 0); // a group's bits in group_left
-  for (size_t k = count; k < count + group - 1; ++k)
-    starts[k] = static_cast<uint16_t>(starts[k - 1] + 3);
-  size_t groups_left = 0;
-  for (size_t i = 0; i < count; i += group) {
-    const uint32_t left = parse_group<T>(base, starts + i, ns + i);
-    if (left != 0) [[unlikely]]
-      group_left[groups_left++] = static_cast<uint32_t>(i << 8) | left;
-    if (FL2_ANSWER_TABLE && (i + group) % fetch_block == 0 && i + group >= 2 * fetch_block)
-      fetch_lines(ns + i + group - 2 * fetch_block, fetch_block);
-  }
-  fetched = count < 2 * fetch_block ? 0 : (count / fetch_block - 1) * fetch_block;
-  if (FL2_ANSWER_TABLE)
-    fetch_lines(ns + fetched, count - fetched);
-  // The lines that parse_group left, in a pass of their own, so that the
-  // groups' loop calls nothing and keeps its constants in registers.
-  if (groups_left != 0) [[unlikely]]
-    count = read_left(base, starts, group, groups_left, count, ns, start, overlong);
-  return count;
+  const uint64_t entry = short_answers[v];
+  const auto text = static_cast<uint32_t>(entry);
+  memcpy(out, &text, 4);
+  return static_cast<size_t>(entry >> 32);
 }
 
-static size_t (*read_batch)(const char*&, const char*, int32_t*, bool&) = read_lines<portable>;
+// Writes the decimal digits of v >= 0 and a newline at out, which has room
+// for them and four bytes more; returns how many bytes that is.
+[[gnu::always_inline]] static inline size_t put_count(int32_t v, char* out)
+{
+  auto u = static_cast<uint32_t>(v);
+  if (u < 1000) [[likely]]
+    return put_short(u, out);
+  char digits[12];
+  char* p = digits + sizeof digits;
+  *--p = '\n';
+  for (; u != 0; u /= 10) // u >= 1000
+    *--p = static_cast<char>('0' + u % 10);
+  const auto len = static_cast<size_t>(digits + sizeof digits - p);
+  memcpy(out, p, len);
+  return len;
+}
+
+// Bytes kept free in the output buffer before each batch: an answer takes
+// at most 8, as func(n) <= n <= 9999999, and put_short writes 4 whatever.
+static constexpr size_t out_reserve = batch_lines * 8;
+
+// Writes the answer for n at out; returns the end of what it wrote, and
+// sets `big` when the answer took real work.
+[[gnu::always_inline]] static inline char* answer(int32_t n, char* out, bool& big)
+{
+#if FL2_ANSWER_TABLE
+  const auto u = static_cast<uint32_t>(n);
+  if (u < table_n) [[likely]] {
+    const unsigned v = fl2_answers[u];
+    if (v != table_escape) [[likely]]
+      return out + put_short(v, out);
+    return out + put_count(escaped_count(u, big), out);
+  }
+#else
+  if (static_cast<uint32_t>(n) - 1 < 32767) [[likely]] // at most 473, for n = 27720
+    return out + put_short(static_cast<size_t>(func(n)), out);
+  big |= n > 32767;
+#endif
+  return out + put_count(func(n), out);
+}
+
+// ---------------------------------------------------------------------------
+// The targets' code: this file again for each target, from `#else //
+// FL2_PASS` on, avx2's and avx512's compiled whole for their instruction
+// sets (clang++ takes the target as an attribute of each function).
+
+#define FL2_PRAGMA(x) _Pragma(#x)
+#if defined(__clang__)
+#define FL2_BEGIN_TARGET(isa)                                                                      \
+  FL2_PRAGMA(clang attribute push(__attribute__((target(isa))), apply_to = function))
+#define FL2_END_TARGET FL2_PRAGMA(clang attribute pop)
+#else
+#define FL2_BEGIN_TARGET(isa) FL2_PRAGMA(GCC push_options) FL2_PRAGMA(GCC target(isa))
+#define FL2_END_TARGET FL2_PRAGMA(GCC pop_options)
+#endif
+
+#define FL2_PASS FL2_PORTABLE
+#define FL2_NAME portable
+#include "fl2.cpp"
+#undef FL2_NAME
+#undef FL2_PASS
+#if FL2_HAVE_VECTOR
+#define FL2_PASS FL2_BASELINE
+#define FL2_NAME baseline
+#include "fl2.cpp"
+#undef FL2_NAME
+#undef FL2_PASS
+#endif
+#if FL2_HAVE_AVX2
+// Every CPU with AVX2 also has popcnt.
+FL2_BEGIN_TARGET("avx2,popcnt")
+#define FL2_PASS FL2_AVX2
+#define FL2_NAME avx2
+#include "fl2.cpp"
+#undef FL2_NAME
+#undef FL2_PASS
+FL2_END_TARGET
+#endif
+#if FL2_HAVE_AVX512
+// The chunk reader needs VBMI's and VBMI2's byte permutes and compresses
+// (a CPU with AVX-512 F and BW alone takes avx2).
+FL2_BEGIN_TARGET("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt")
+#define FL2_PASS FL2_AVX512
+#define FL2_NAME avx512
+#include "fl2.cpp"
+#undef FL2_NAME
+#undef FL2_PASS
+FL2_END_TARGET
+#endif
+
+// ---------------------------------------------------------------------------
+// The targets built, in the enum's order: each one's name, whether this CPU
+// runs it (compiled for any CPU, as it runs before the choice), its count's
+// loops, its reader and its answers. choose_target puts in use the best the
+// CPU runs, or the one FL2_TARGET pins.
+
+static constexpr target_code targets[] = {
+    {target::portable, "portable", [] { return true; }, count_direct_portable, count_class_portable,
+     portable::read_groups, portable::answer_lines},
+#if FL2_HAVE_VECTOR
+    {target::baseline, "baseline", [] { return true; }, baseline::count_direct_lanes,
+     baseline::count_class_lanes, baseline::read_groups, baseline::answer_lines},
+#endif
+#if FL2_HAVE_AVX2
+    {target::avx2, "avx2",
+     [] { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"); },
+     avx2::count_direct_lanes, avx2::count_class_lanes, avx2::read_groups, avx2::answer_lines},
+#endif
+#if FL2_HAVE_AVX512
+    {target::avx512, "avx512",
+     [] {
+       return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+              __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+              __builtin_cpu_supports("popcnt");
+     },
+     avx512::count_direct_lanes, avx512::count_class_lanes, avx512::read_chunks,
+#if FL2_ANSWER_TABLE
+     avx512::answer_blocks},
+#else
+     avx512::answer_lines},
+#endif
+#endif
+};
+
+static const target_code& choose_target()
+{
+  active = &targets[0];
+  for (const target_code& t : targets) {
+#ifdef FL2_TARGET
+    if (t.id == target::FL2_TARGET)
+#else
+    if (t.cpu_has())
+#endif
+      active = &t;
+  }
+  return *active;
+}
 
 // ---------------------------------------------------------------------------
 // Input and output
@@ -1507,33 +926,6 @@ static void refill()
   }
 }
 
-// Writes the answer v < 1000 at out, which has room for four bytes; returns
-// its length.
-[[gnu::always_inline]] static inline size_t put_short(size_t v, char* out)
-{
-  const uint64_t entry = short_answers[v];
-  const auto text = static_cast<uint32_t>(entry);
-  memcpy(out, &text, 4);
-  return static_cast<size_t>(entry >> 32);
-}
-
-// Writes the decimal digits of v >= 0 and a newline at out, which has room
-// for them and four bytes more; returns how many bytes that is.
-[[gnu::always_inline]] static inline size_t put_count(int32_t v, char* out)
-{
-  auto u = static_cast<uint32_t>(v);
-  if (u < 1000) [[likely]]
-    return put_short(u, out);
-  char digits[12];
-  char* p = digits + sizeof digits;
-  *--p = '\n';
-  for (; u != 0; u /= 10) // u >= 1000
-    *--p = static_cast<char>('0' + u % 10);
-  const auto len = static_cast<size_t>(digits + sizeof digits - p);
-  memcpy(out, p, len);
-  return len;
-}
-
 // True once about a millisecond has passed since the last flush.
 static bool flush_due()
 {
@@ -1543,128 +935,12 @@ static bool flush_due()
          1000000;
 }
 
-// Bytes kept free in the output buffer before each batch: an answer takes
-// at most 8, as func(n) <= n <= 9999999, and put_short writes 4 whatever.
-static constexpr size_t out_reserve = batch_lines * 8;
-
-// Writes the answer for n at out; returns the end of what it wrote, and
-// sets `big` when the answer took real work.
-[[gnu::always_inline]] static inline char* answer(int32_t n, char* out, bool& big)
+// The run: lines from standard input, answers to standard output, until the
+// end of the input or the first overlong line.
+static void filter()
 {
-#if FL2_ANSWER_TABLE
-  const auto u = static_cast<uint32_t>(n);
-  if (u < table_n) [[likely]] {
-    const unsigned v = fl2_answers[u];
-    if (v != table_escape) [[likely]]
-      return out + put_short(v, out);
-    return out + put_count(escaped_count(u, big), out);
-  }
-#else
-  if (static_cast<uint32_t>(n) - 1 < 32767) [[likely]] // at most 473, for n = 27720
-    return out + put_short(static_cast<size_t>(func(n)), out);
-  big |= n > 32767;
-#endif
-  return out + put_count(func(n), out);
-}
-
-// With the table, a target that has look_up answers 64 lines at a time, and
-// line by line any 64 of which one escapes or lies outside it.
-template <target T>
-[[gnu::always_inline]] static inline char* answer_lines(const int32_t* ns, size_t count, char* out,
-                                                        bool& big)
-{
-  size_t i = 0;
-#if FL2_ANSWER_TABLE
-  if constexpr (block_answers<T>) {
-    alignas(64) static uint8_t bytes[batch_lines + 64];
-    static bool left[batch_lines / 64 + 1];
-    for (size_t b = 0; b < count; b += 64)
-      left[b / 64] =
-          look_up<T>(fl2_answers, table_n, ns + b,
-                     count - b >= 64 ? ~uint64_t{0} : (uint64_t{1} << (count - b)) - 1, bytes + b);
-    for (; i < count; i += 64)
-      if (!left[i / 64]) [[likely]]
-        out = write_answers<T>(bytes + i, out);
-      else
-        for (size_t k = i; k < std::min(count, i + 64); ++k)
-          out = answer(ns[k], out, big);
-  }
-#endif
-  for (; i < count; ++i)
-    out = answer(ns[i], out, big);
-  return out;
-}
-
-static char* (*answer_batch)(const int32_t*, size_t, char*, bool&) = answer_lines<portable>;
-
-// The entry points of each target but portable, which compile the count's
-// loops and the line reader for it, and use_T(), which puts them in use.
-#define FL2_ENTRY_POINTS(T, ...)                                                                   \
-  __VA_ARGS__ static int32_t count_direct_##T(uint32_t n, uint32_t limit, uint32_t o_cap,          \
-                                              int s_begin, int s_end)                              \
-  {                                                                                                \
-    return count_direct_lanes<T>(n, limit, o_cap, s_begin, s_end);                                 \
-  }                                                                                                \
-  __VA_ARGS__ static int32_t count_class_##T(uint32_t n, uint32_t c, int j, int32_t t_hi,          \
-                                             int32_t t_count, uint32_t d_low)                      \
-  {                                                                                                \
-    return count_class_lanes<T>(n, c, j, t_hi, t_count, d_low);                                    \
-  }                                                                                                \
-  [[gnu::flatten]] __VA_ARGS__ static size_t read_batch_##T(                                       \
-      const char*& start, const char* chunks_end, int32_t* ns, bool& overlong)                     \
-  {                                                                                                \
-    return read_lines<T>(start, chunks_end, ns, overlong);                                         \
-  }                                                                                                \
-  [[gnu::flatten]] __VA_ARGS__ static char* answer_batch_##T(const int32_t* ns, size_t count,      \
-                                                             char* out, bool& big)                 \
-  {                                                                                                \
-    return answer_lines<T>(ns, count, out, big);                                                   \
-  }                                                                                                \
-  static void use_##T()                                                                            \
-  {                                                                                                \
-    count_direct = count_direct_##T;                                                               \
-    count_class = count_class_##T;                                                                 \
-    read_batch = read_batch_##T;                                                                   \
-    answer_batch = answer_batch_##T;                                                               \
-  }
-#if FL2_HAVE_VECTOR
-FL2_ENTRY_POINTS(baseline, )
-#endif
-#if FL2_HAVE_AVX2
-FL2_ENTRY_POINTS(avx2, FL2_AVX2)
-#endif
-#if FL2_HAVE_AVX512
-FL2_ENTRY_POINTS(avx512, FL2_AVX512)
-#endif
-
-// Puts in use the best target the CPU has, or the one FL2_TARGET pins:
-// each target built, in order, if it is chosen.
-static void choose_target()
-{
-#ifdef FL2_TARGET
-  const auto chosen = [](target t, bool) { return t == FL2_TARGET; };
-#else
-  const auto chosen = [](target, bool cpu_has) { return cpu_has; };
-#endif
-#if FL2_HAVE_VECTOR
-  if (chosen(baseline, true))
-    use_baseline();
-#endif
-#if FL2_HAVE_AVX2
-  if (chosen(avx2, __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")))
-    use_avx2();
-#endif
-#if FL2_HAVE_AVX512
-  if (chosen(avx512, __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                         __builtin_cpu_supports("avx512vbmi") &&
-                         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt")))
-    use_avx512();
-#endif
-}
-
-int main()
-{
-  choose_target();
+  in_pos = in_end = 0;
+  in_done = out_failed = false;
   clock_gettime(CLOCK_MONOTONIC, &last_flush);
   char* out = out_buf; // the end of the answers not yet written
   const auto flush = [&] {
@@ -1701,9 +977,9 @@ int main()
       chunks_end = start + (avail != 0);
     }
     bool overlong = false;
-    const size_t count = read_batch(start, chunks_end, ns, overlong);
+    const size_t count = active->read_batch(start, chunks_end, ns, overlong);
     if (FL2_ANSWER_TABLE)
-      out = answer_batch(ns, count, out, big);
+      out = active->answer_batch(ns, count, out, big);
     for (size_t i = 0; !FL2_ANSWER_TABLE && i < count; ++i) {
       out = answer(ns[i], out, big);
       // Without the table a batch of real work takes up to tens of
@@ -1715,9 +991,9 @@ int main()
       }
     }
     in_pos = static_cast<size_t>(start - in_buf);
-    // A whole chunk without a line's end, or what is left of a line (ten
-    // characters or more) after the last, is too long whatever follows.
-    if (overlong || (avail >= 64 ? count == 0 : in_end - in_pos >= 10))
+    // A whole chunk without a line's end, or what is left of a line (more
+    // than max_line characters) after the last, is too long whatever follows.
+    if (overlong || (avail >= 64 ? count == 0 : in_end - in_pos > max_line))
       break;
     if (count != 0)
       after_work();
@@ -1736,5 +1012,810 @@ int main()
     refill();
   }
   flush();
+}
+
+#ifndef FL2_NO_MAIN
+int main()
+{
+  choose_target();
+  filter();
   return 0;
 }
+#endif
+
+#else // FL2_PASS: one target's code, in a namespace of its name
+
+namespace FL2_NAME {
+
+#if FL2_PASS == FL2_AVX512
+constexpr int W = 16;
+#elif FL2_PASS == FL2_AVX2
+constexpr int W = 8;
+#else
+constexpr int W = 4;
+#endif
+
+#if FL2_PASS != FL2_PORTABLE
+// ---------------------------------------------------------------------------
+// The generic vectors: W = 4, 8 or 16 32-bit lanes (typedefs: an alias
+// template with vector_size makes a scalar in g++ 12).
+
+typedef uint32_t u32v __attribute__((vector_size(4 * W)));
+typedef int32_t i32v __attribute__((vector_size(4 * W)));
+typedef uint16_t u16v __attribute__((vector_size(4 * W)));
+typedef float f32v __attribute__((vector_size(4 * W)));
+
+// Lanes of v picked by constant indices (g++ has clang++'s builtin from 12
+// only; with one vector, g++ 12 makes a broadcast a chain of masked ones).
+template <int... k, class V> [[gnu::always_inline]] static inline V shuffle(V v)
+{
+#if defined(__clang__)
+  return __builtin_shufflevector(v, v, k...);
+#else
+  typedef int32_t index __attribute__((vector_size(sizeof(V))));
+  return __builtin_shuffle(v, v, index{k...});
+#endif
+}
+
+// x in every lane: lane 0 shuffled by a helper not always inlined (g++ 12
+// makes x + {}, or {x} shuffled in place, a chain of masked broadcasts).
+template <class V, size_t... k> static inline V lane_0(V v, std::index_sequence<k...>)
+{
+  return shuffle<static_cast<int>(k * 0)...>(v);
+}
+[[gnu::always_inline]] static inline u32v splat(uint32_t x)
+{
+  return lane_0(u32v{x}, std::make_index_sequence<W>{});
+}
+
+// The lanes of a table from p.
+template <class E> [[gnu::always_inline]] static inline u32v load(const E* p)
+{
+  static_assert(sizeof(E) == 4);
+  u32v v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// The primitives
+//
+// The algorithms below call them as P::name. `plain` has their plain forms;
+// each instruction set's block derives `primitives` from it and hides those
+// it has a faster form of (Q is that block, so that a plain form calls the
+// target's own). The readers' primitives:
+//
+//   newline_mask(p): bit i set when p[i] is a newline, i < 64.
+//   line_starts(bits, at, o): one past each set bit of bits, plus at, into
+//     o[0..]; returns how many (and may write up to 8 entries past them).
+//   group_size, parse_group(base, starts, ns): below.
+//   read_chunk(chunk, bits, first, ns) (avx512): n into ns[0..16) for the
+//     lines ending at the chunk's newlines, bits, the first at chunk + first,
+//     -10 < first <= 0; false (leaving them all) if over 16, or one is
+//     overlong or has a field of two or more not digits alone.
+//   look_up(table, entries, ns, live, bytes), write_answers(bytes, out)
+//     (avx512): byte ns[k] of table in bytes[k], k < 64, 255 where live's
+//     bit k is clear; true if one is outside the table (3 bytes readable past
+//     it) or reads 255. The text of bytes[0..64) (none for 255) at out.
+//
+// The count's (not for portable, whose count is the scalar loops):
+//
+//   any_le(a, b), count_le(a, b), any_le_in(a, count, b): whether any lane,
+//     and how many, have a <= b, unsigned; whether any of a[0..count) has.
+//   times_splat(a, b), swapped_products: a * b for b the same in every lane;
+//     whether its lanes 1 and 2 of each four are swapped.
+
+template <class Q> struct plain {
+  static uint64_t newline_mask(const char* p)
+  {
+    // In v = word ^ newlines a newline is a zero byte, the one whose high bit
+    // ((v & 0x7f..7f) + 0x7f..7f) | v leaves clear; a multiplication gathers
+    // the eight high bits into the top byte, in order.
+    constexpr uint64_t low7 = byte_ones * 0x7f;
+    uint64_t bits = 0;
+    for (size_t w = 0; w < 8; ++w) {
+      const uint64_t v = load_le(p + 8 * w) ^ (byte_ones * '\n');
+      const uint64_t zero = (~((((v & low7) + low7) | v)) & (byte_ones * 0x80)) >> 7;
+      bits |= ((zero * 0x0102040810204080u) >> 56) << (8 * w);
+    }
+    return bits;
+  }
+
+  // Eight bits at a time from a table: all eight entries stored, and the end
+  // moved by the popcount, with no branch per line.
+  static size_t line_starts(uint64_t bits, uint16_t at, uint16_t* out)
+  {
+    // Not by memcpy, which a fortified build checks at every call.
+    typedef uint16_t u16x8 __attribute__((vector_size(16), aligned(2)));
+    u16x8 offset = u16x8{} + at;
+    size_t count = 0;
+    for (unsigned k = 0; k < 64; k += 8) {
+      const auto byte = static_cast<uint8_t>(bits >> k);
+      u16x8 next;
+      memcpy(&next, bit_positions[byte].data(), sizeof next);
+      next += offset;
+      *reinterpret_cast<u16x8*>(out + count) = next;
+      count += bit_counts[byte];
+      offset += 8;
+    }
+    return count;
+  }
+
+  // A group: group_size lines, line k from base + starts[k - 1], of
+  // starts[k] - starts[k - 1] - 1 characters. parse_group puts n in ns[k] for
+  // each line of 2 to max_line characters whose field is digits alone;
+  // returns a bit for each other line, left to the caller. The plain form:
+  // one line, a word.
+  static constexpr size_t group_size = 1;
+  static uint32_t parse_group(const char* base, const uint16_t* starts, int32_t* ns)
+  {
+    const size_t len = static_cast<size_t>(starts[0] - starts[-1]) - 1;
+    if (len - 2 > max_line - 2)
+      return 1;
+    const uint64_t x = load_le(base + starts[-1] + 2) ^ (byte_ones * '0');
+    const auto bits = static_cast<unsigned>(8 * (len - 2));
+    if ((non_digits(x) & ((uint64_t{1} << bits) - 1)) != 0)
+      return 1;
+    ns[0] = digits_value(x, bits);
+    return 0;
+  }
+
+#if FL2_PASS != FL2_PORTABLE
+  static int32_t count_le(const u32v& a, const u32v& b)
+  {
+    const i32v m = a <= b;
+    int32_t count = 0;
+    for (int k = 0; k < W; ++k)
+      count -= m[k];
+    return count;
+  }
+  static bool any_le(const u32v& a, const u32v& b)
+  {
+    return Q::count_le(a, b) != 0;
+  }
+  [[gnu::always_inline]] static bool any_le_in(const u32v* a, size_t count, u32v b)
+  {
+    u32v lowest = a[0];
+    for (size_t v = 1; v < count; ++v)
+      lowest = lowest < a[v] ? lowest : a[v];
+    return Q::any_le(lowest, b);
+  }
+  static constexpr bool swapped_products = false;
+  [[gnu::always_inline]] static u32v times_splat(u32v a, u32v b)
+  {
+    return a * b;
+  }
+#endif
+};
+
+// ---------------------------------------------------------------------------
+// baseline on x86-64: SSE2
+
+#if FL2_PASS == FL2_BASELINE && defined(__SSE2__)
+// For a line of len = 2 to 9 characters: its field's bytes, and
+// ceil(2^31 / 10^(10 - len)), which divides the digits read as eight, so
+// times 10^(10 - len), exactly: the error, below 10^8 / 2^31, is under 1.
+static constexpr auto field_masks = [] {
+  std::array<uint64_t, 10> a{};
+  for (size_t len = 2; len < 10; ++len)
+    a[len] = (uint64_t{1} << (8 * (len - 2))) - 1;
+  return a;
+}();
+static constexpr auto field_scales = [] {
+  std::array<uint32_t, 10> a{};
+  for (size_t len = 2; len < 10; ++len) {
+    uint64_t p = 1;
+    for (size_t e = len; e < 10; ++e)
+      p *= 10;
+    a[len] = static_cast<uint32_t>(((uint64_t{1} << 31) + p - 1) / p);
+  }
+  return a;
+}();
+
+struct primitives : plain<primitives> {
+  static uint64_t newline_mask(const char* p)
+  {
+    const __m128i newline = _mm_set1_epi8('\n');
+    uint64_t bits = 0;
+    for (size_t i = 0; i < 4; ++i) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, newline)))}
+              << (16 * i);
+    }
+    return bits;
+  }
+
+  // Written lane by lane, g++ makes a chain of extracts.
+  static bool any_le(const u32v& a, const u32v& b)
+  {
+    return _mm_movemask_ps(reinterpret_cast<__m128>(a <= b)) != 0;
+  }
+
+  // SSE2 has no 32-bit minimum and no unsigned compare: each vector is
+  // compared once, its lanes and b's read as signed, offset by 2^31.
+  [[gnu::always_inline]] static bool any_le_in(const u32v* a, size_t count, u32v b)
+  {
+    using I = i32v;
+    const I top = reinterpret_cast<I>(b ^ 0x80000000u);
+    I above = ~I{};
+    for (size_t v = 0; v < count; ++v)
+      above &= reinterpret_cast<I>(a[v] ^ 0x80000000u) > top;
+    return _mm_movemask_ps(reinterpret_cast<__m128>(above)) != 15;
+  }
+
+  // Four lines, two to a vector. SSE2 has no shift by a count per lane, so
+  // the digits are read in place as eight and divided by the power of ten of
+  // those missing. A group with any other line is left whole to the caller.
+  static constexpr size_t group_size = 4;
+  static uint32_t parse_group(const char* base, const uint16_t* starts, int32_t* ns)
+  {
+    size_t at[5];
+    size_t len[4];
+    for (size_t k = 0; k < 5; ++k)
+      at[k] = starts[k - 1];
+    for (size_t k = 0; k < 4; ++k)
+      len[k] = at[k + 1] - at[k] - 1;
+    if ((len[0] - 2 > 7) | (len[1] - 2 > 7) | (len[2] - 2 > 7) | (len[3] - 2 > 7)) [[unlikely]]
+      return 15;
+    const __m128i zeros = _mm_set1_epi8('0');
+    const __m128i six = _mm_set1_epi8(6);
+    const __m128i high = _mm_set1_epi8(static_cast<char>(0xf0));
+    const __m128i low_bytes = _mm_set1_epi16(0xff);
+    const __m128i ten = _mm_set1_epi16(10);
+    const __m128i hundred_one = _mm_set1_epi32(100 + (1 << 16));
+    const __m128i ten_thousand = _mm_set1_epi64x(10000);
+    const auto fields = [&](size_t a) {
+      return _mm_xor_si128(_mm_set_epi64x(static_cast<long long>(load_le(base + at[a + 1] + 2)),
+                                          static_cast<long long>(load_le(base + at[a] + 2))),
+                           zeros);
+    };
+    const auto masks = [&](size_t a) {
+      return _mm_set_epi64x(static_cast<long long>(field_masks[len[a + 1]]),
+                            static_cast<long long>(field_masks[len[a]]));
+    };
+    const auto others = [&](__m128i x, __m128i field) {
+      return _mm_and_si128(_mm_and_si128(_mm_or_si128(_mm_add_epi8(x, six), x), high), field);
+    };
+    // n for two fields of digits alone, in the low halves of the 64-bit lanes.
+    const auto numbers = [&](__m128i x, __m128i field, size_t a) {
+      const __m128i v = _mm_and_si128(x, field);
+      const __m128i pairs =
+          _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(v, low_bytes), ten), _mm_srli_epi16(v, 8));
+      const __m128i fours = _mm_madd_epi16(pairs, hundred_one);
+      const __m128i eights =
+          _mm_add_epi64(_mm_mul_epu32(fours, ten_thousand), _mm_srli_epi64(fours, 32));
+      return _mm_srli_epi64(
+          _mm_mul_epu32(eights, _mm_set_epi64x(field_scales[len[a + 1]], field_scales[len[a]])),
+          31);
+    };
+    const __m128i x01 = fields(0);
+    const __m128i x23 = fields(2);
+    const __m128i f01 = masks(0);
+    const __m128i f23 = masks(2);
+    const __m128i other = _mm_or_si128(others(x01, f01), others(x23, f23));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(other, _mm_setzero_si128())) != 0xffff) [[unlikely]]
+      return 15;
+    const __m128i n = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(numbers(x01, f01, 0)),
+                                                      _mm_castsi128_ps(numbers(x23, f23, 2)),
+                                                      _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ns), n);
+    return 0;
+  }
+
+  // SSE2 has no 32-bit multiplication of four lanes: two 32x32 -> 64-bit
+  // ones give lanes 0 and 2 and lanes 1 and 3, and one shuffle takes their
+  // low halves in the order 0, 2, 1, 3 (against three shuffles for 0, 1, 2, 3).
+  static constexpr bool swapped_products = true;
+  [[gnu::always_inline]] static u32v times_splat(u32v a, u32v b)
+  {
+    const auto a64 = reinterpret_cast<__m128i>(a);
+    const auto b64 = reinterpret_cast<__m128i>(b);
+    const __m128i low = _mm_mul_epu32(a64, b64);
+    const __m128i high = _mm_mul_epu32(_mm_srli_epi64(a64, 32), b64);
+    return reinterpret_cast<u32v>(
+        _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), 0x88)));
+  }
+};
+
+// ---------------------------------------------------------------------------
+// AVX2
+
+#elif FL2_PASS == FL2_AVX2
+struct primitives : plain<primitives> {
+  static uint64_t newline_mask(const char* p)
+  {
+    const __m256i newline = _mm256_set1_epi8('\n');
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, newline)))} |
+           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, newline)))}
+               << 32;
+  }
+
+  static bool any_le(const u32v& a, const u32v& b)
+  {
+    return _mm256_movemask_ps(reinterpret_cast<__m256>(a <= b)) != 0;
+  }
+
+  static int32_t count_le(const u32v& a, const u32v& b)
+  {
+    return std::popcount(
+        static_cast<unsigned>(_mm256_movemask_ps(reinterpret_cast<__m256>(a <= b))));
+  }
+
+  // Four lines, one to a 64-bit lane: the field shifted to the top of its lane
+  // behind zeros, and its digits combined in pairs, fours and eights by two
+  // multiply-adds and one multiplication.
+  static constexpr size_t group_size = 4;
+  static uint32_t parse_group(const char* base, const uint16_t* starts, int32_t* ns)
+  {
+    const __m256i six = _mm256_set1_epi8(6);
+    const __m256i high = _mm256_set1_epi8(static_cast<char>(0xf0));
+    const __m256i ones = _mm256_set1_epi64x(-1);
+    const __m256i one = _mm256_set1_epi64x(1);
+    const __m128i at = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(starts - 1));
+    const __m128i next = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(starts));
+    const __m256i len = _mm256_sub_epi64(_mm256_cvtepu16_epi64(_mm_sub_epi16(next, at)), one);
+    const auto field = [&](size_t k) {
+      return static_cast<long long>(load_le(base + starts[k - 1] + 2));
+    };
+    const __m256i x = _mm256_xor_si256(_mm256_set_epi64x(field(3), field(2), field(1), field(0)),
+                                       _mm256_set1_epi8('0'));
+    // 2 <= len <= 9; the other lanes read as if of 2.
+    const __m256i usual = _mm256_andnot_si256(_mm256_cmpgt_epi64(len, _mm256_set1_epi64x(9)),
+                                              _mm256_cmpgt_epi64(len, one));
+    const __m256i field_bits =
+        _mm256_slli_epi64(_mm256_and_si256(_mm256_sub_epi64(len, _mm256_set1_epi64x(2)), usual), 3);
+    const __m256i in_field = _mm256_andnot_si256(_mm256_sllv_epi64(ones, field_bits), ones);
+    const __m256i digit_test = _mm256_and_si256(_mm256_or_si256(_mm256_add_epi8(x, six), x), high);
+    const __m256i other =
+        _mm256_or_si256(_mm256_and_si256(digit_test, in_field), _mm256_andnot_si256(usual, ones));
+    __m256i v = _mm256_sllv_epi64(x, _mm256_sub_epi64(_mm256_set1_epi64x(64), field_bits));
+    v = _mm256_madd_epi16(_mm256_maddubs_epi16(v, _mm256_set1_epi16(10 + (1 << 8))),
+                          _mm256_set1_epi32(100 + (1 << 16)));
+    v = _mm256_add_epi64(_mm256_mul_epu32(v, _mm256_set1_epi64x(10000)), _mm256_srli_epi64(v, 32));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ns),
+                     _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(
+                         v, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6))));
+    const __m256i read = _mm256_cmpeq_epi64(other, _mm256_setzero_si256());
+    return ~static_cast<uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(read))) & 15;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// AVX-512 (as AVX2's). The lane tests take the compare's mask register as
+// it is, not as a vector of lanes, which takes several instructions to test.
+
+#elif FL2_PASS == FL2_AVX512
+// Byte indices: for the 64-bit lanes of two vectors, the marks before and
+// after a line, in the order a pack restores; a byte's place in its lane less
+// 11; 67..130; every fourth byte of 128; the order 16-bit unpacks undo.
+alignas(64) static constexpr auto byte_places = [] {
+  std::array<std::array<uint8_t, 64>, 8> a{};
+  for (size_t b = 0; b < 64; ++b) {
+    for (size_t h = 0; h < 2; ++h) {
+      const size_t line = b / 16 * 4 + 2 * h + b / 8 % 2;
+      a[2 * h][b] = static_cast<uint8_t>((line + 63) % 64);
+      a[2 * h + 1][b] = static_cast<uint8_t>(line);
+    }
+    a[4][b] = static_cast<uint8_t>(b % 8 - 11);
+    a[5][b] = static_cast<uint8_t>(b + 67);
+    a[6][b] = static_cast<uint8_t>(4 * b % 128);
+    a[7][b] = static_cast<uint8_t>(b % 4 + b / 16 * 4 + b / 4 % 4 * 16);
+  }
+  return a;
+}();
+static inline __m512i places(size_t k)
+{
+  return _mm512_load_si512(byte_places[k].data());
+}
+static inline __m512i byte_of_each(const __m512i* d, int b)
+{
+  const __m512i pick = _mm512_add_epi8(places(6), _mm512_set1_epi8(static_cast<char>(b)));
+  return _mm512_inserti64x4(_mm512_permutex2var_epi8(d[0], pick, d[1]),
+                            _mm512_castsi512_si256(_mm512_permutex2var_epi8(d[2], pick, d[3])), 1);
+}
+
+// Byte k of each answer's text below 255, in table k (none for 255).
+alignas(64) static constexpr auto answer_text = [] {
+  std::array<std::array<uint8_t, 256>, 4> a{};
+  for (size_t v = 0; v < 255; ++v)
+    for (size_t k = 0; k < 4; ++k)
+      a[k][v] = static_cast<uint8_t>(short_answers[v] >> (8 * k));
+  return a;
+}();
+
+struct primitives : plain<primitives> {
+  static uint64_t newline_mask(const char* p)
+  {
+    return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8('\n'));
+  }
+
+  static bool any_le(const u32v& a, const u32v& b)
+  {
+    return _mm512_cmple_epu32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)) != 0;
+  }
+
+  static int32_t count_le(const u32v& a, const u32v& b)
+  {
+    return std::popcount(static_cast<unsigned>(
+        _mm512_cmple_epu32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b))));
+  }
+
+  // The newlines' places compressed, and each line's last eight bytes spread by
+  // them into a 64-bit lane from this chunk and the one before (loaded from the
+  // first line's start on); those from the field's start read as parse_group
+  // reads them. A lane past the last line has none.
+  static bool read_chunk(const char* chunk, uint64_t bits, std::ptrdiff_t first, int32_t* ns)
+  {
+    const auto lines = static_cast<unsigned>(std::popcount(bits));
+    if (lines > 16)
+      return false;
+    // Places plus 67 (64 for this chunk, 3 to the field's start).
+    const __m512i marks =
+        _mm512_mask_compress_epi8(_mm512_set1_epi8(static_cast<char>(first + 66)), bits, places(5));
+    const __m512i before =
+        _mm512_maskz_loadu_epi8(first < 0 ? ~uint64_t{0} << (64 + first) : 0, chunk - 64);
+    const __m512i here = _mm512_loadu_si512(chunk);
+    __m512i x[2];
+    __m512i v[2];
+    uint64_t fields = 0;
+    for (size_t h = 0; h < 2; ++h) {
+      const __m512i from = _mm512_permutexvar_epi8(places(2 * h), marks); // the field's start
+      const __m512i at =
+          _mm512_add_epi8(_mm512_permutexvar_epi8(places(2 * h + 1), marks), places(4));
+      const uint64_t field = _mm512_cmpge_epu8_mask(at, from);
+      fields |= field;
+      x[h] = _mm512_maskz_sub_epi8(field, _mm512_permutex2var_epi8(before, at, here),
+                                   _mm512_set1_epi8('0'));
+      v[h] = _mm512_madd_epi16(_mm512_maddubs_epi16(x[h], _mm512_set1_epi16(10 + (1 << 8))),
+                               _mm512_set1_epi32(100 + (1 << 16)));
+    }
+    // The two fours of digits of each field side by side, as 16-bit lanes.
+    const __m512i fours = _mm512_packus_epi32(v[0], v[1]);
+    _mm512_storeu_si512(ns, _mm512_madd_epi16(fours, _mm512_set1_epi32(10000 + (1 << 16))));
+    // A field of eight characters starts in its lane's first byte.
+    return (_mm512_cmpgt_epu8_mask(_mm512_max_epu8(x[0], x[1]), _mm512_set1_epi8(9)) |
+            (fields & byte_ones)) == 0;
+  }
+
+  // Bytes by four gathers, in a pass of their own so that many are in flight,
+  // or from registers; text a byte at a time from four tables in registers,
+  // interleaved so that 16 answers fill 64 bytes, compressed and stored whole.
+  static bool look_up(const unsigned char* table, uint32_t entries, const int32_t* ns,
+                      uint64_t live, uint8_t* bytes)
+  {
+    const __m512i escape = _mm512_set1_epi8(-1);
+    __m512i n[4];
+    uint32_t past_1k = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      n[k] = _mm512_loadu_si512(ns + 16 * k);
+      past_1k |= _mm512_mask_cmpge_epu32_mask(static_cast<__mmask16>(live >> 16 * k), n[k],
+                                              _mm512_set1_epi32(1024));
+    }
+    __m512i v;
+    if (past_1k == 0) {
+      // n's low seven bits pick a byte of each 128 of the first KiB, the next
+      // three which 128.
+      const __m512i low = byte_of_each(n, 0);
+      const __m512i high = byte_of_each(n, 1);
+      const __mmask64 bits[3] = {_mm512_movepi8_mask(low),
+                                 _mm512_test_epi8_mask(high, _mm512_set1_epi8(1)),
+                                 _mm512_test_epi8_mask(high, _mm512_set1_epi8(2))};
+      __m512i t[8];
+      for (size_t k = 0; k < 8; ++k)
+        t[k] = _mm512_permutex2var_epi8(_mm512_load_si512(table + 128 * k), low,
+                                        _mm512_load_si512(table + 128 * k + 64));
+      for (size_t b = 0, m = 4; b < 3; ++b, m /= 2)
+        for (size_t k = 0; k < m; ++k)
+          t[k] = _mm512_mask_blend_epi8(bits[b], t[2 * k], t[2 * k + 1]);
+      v = t[0];
+    } else {
+      __m512i g[4];
+      for (size_t k = 0; k < 4; ++k) {
+        const auto in = static_cast<__mmask16>(
+            _mm512_cmplt_epu32_mask(n[k], _mm512_set1_epi32(static_cast<int>(entries))) &
+            live >> 16 * k);
+        g[k] = _mm512_mask_i32gather_epi32(escape, in, n[k], table, 1);
+      }
+      v = byte_of_each(g, 0);
+    }
+    _mm512_storeu_si512(bytes, _mm512_mask_mov_epi8(escape, live, v));
+    return _mm512_mask_cmpeq_epi8_mask(live, v, escape) != 0;
+  }
+  static char* write_answers(const uint8_t* bytes, char* out)
+  {
+    const __m512i w = _mm512_permutexvar_epi8(places(7), _mm512_loadu_si512(bytes));
+    const __mmask64 high = _mm512_movepi8_mask(w);
+    __m512i p[4];
+    for (size_t k = 0; k < 4; ++k) {
+      const uint8_t* const text = answer_text[k].data();
+      p[k] = _mm512_mask_blend_epi8(
+          high, _mm512_permutex2var_epi8(_mm512_load_si512(text), w, _mm512_load_si512(text + 64)),
+          _mm512_permutex2var_epi8(_mm512_load_si512(text + 128), w,
+                                   _mm512_load_si512(text + 192)));
+    }
+    const __m512i e[4] = {_mm512_unpacklo_epi8(p[0], p[1]), _mm512_unpackhi_epi8(p[0], p[1]),
+                          _mm512_unpacklo_epi8(p[2], p[3]), _mm512_unpackhi_epi8(p[2], p[3])};
+    const __m512i q[4] = {_mm512_unpacklo_epi16(e[0], e[2]), _mm512_unpackhi_epi16(e[0], e[2]),
+                          _mm512_unpacklo_epi16(e[1], e[3]), _mm512_unpackhi_epi16(e[1], e[3])};
+    for (const __m512i& t : q) {
+      const __mmask64 bytes = _mm512_test_epi8_mask(t, t);
+      _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(bytes, t));
+      out += std::popcount(bytes);
+    }
+    return out;
+  }
+};
+#else
+struct primitives : plain<primitives> {};
+#endif
+using P = primitives;
+// ---------------------------------------------------------------------------
+// The count's vector loops, written once in generic vectors of W lanes over
+// the primitives above (portable counts by the scalar loops).
+
+#if FL2_PASS != FL2_PORTABLE
+
+// count_direct in W lanes: blocks of the 16 odd o from o to o + 30, each o
+// tested by the range of the header's step 2 (a multiplication, two additions,
+// a compare); the lanes count the o that fail, the rest are tested one by one.
+static int32_t count_direct_lanes(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin,
+                                  int s_end)
+{
+  using U = u32v;
+  using I = i32v;
+  const U n2 = splat(n * n);
+  int32_t count = 0;
+  const int s_max = std::countr_zero(n * n); // 32 when n^2 == 0 (mod 2^32)
+  for (int s = s_begin; s < s_end && s <= s_max && (limit >> s) != 0; ++s) {
+    const uint32_t o_max = std::min(limit >> s, o_cap);
+    const U ns = splat(n << s);
+    I misses = {}; // less one in a lane for each o that does not count
+    uint32_t o = 1;
+    for (; o + 30 <= o_max; o += 32) {
+      for (size_t v = 0; v < 16 / W; ++v) {
+        const size_t i = (o >> 1) + v * W;
+        const U z = P::times_splat(load(odd_inverses.data() + i), n2) + ns +
+                    load(direct_shifts<P::swapped_products>.data() + i);
+        misses += reinterpret_cast<I>(z) >
+                  reinterpret_cast<I>(load(direct_tops<P::swapped_products>.data() + i));
+      }
+    }
+    count += static_cast<int32_t>((o - 1) / 2);
+    for (size_t k = 0; k < W; ++k)
+      count += misses[k];
+    for (; o <= o_max; o += 2) {
+      const size_t i = o >> 1;
+      count +=
+          static_cast<int32_t>(n * n * odd_inverses[i] + (n << s) + range_shift(i)) <= range_top(i);
+    }
+  }
+  return count;
+}
+
+// c * u^-1 mod 2^32, that is d0 * 2^j, for the W t of count_class whose
+// u^-1 are at table index i to i + W - 1, in product order; cv is c in every
+// lane and ch is (c*H mod 2^16) * 2^16, H the high half the block's u share.
+[[gnu::always_inline]] static inline u32v class_shifted(size_t i, u32v cv, u16v ch)
+{
+  const auto y2 = reinterpret_cast<u16v>(load(inverse_squares<P::swapped_products>.data() + i));
+  return P::times_splat(load(odd_inverses.data() + i), cv) - reinterpret_cast<u32v>(y2 * ch);
+}
+
+[[gnu::always_inline]] static inline u16v class_term(uint32_t c, uint32_t u)
+{
+  return reinterpret_cast<u16v>(splat(c * (u >> 16) << 16));
+}
+
+// The lanes of a block of count_class whose d counts: d_low < d0 <= reach
+// (d0 * 2^j - (d_low + 1) * 2^j below width = (reach - d_low) * 2^j, or 0),
+// reach <= n and >= any d0 that can count; and d0 * t in range (the header);
+// lane k has t = t_first - lane_ids[k] * t_step. A select joins the tests
+// (g++ 12 made an AND of 16-lane compares into scalar code).
+[[gnu::always_inline]] static inline int32_t
+class_hits(u32v shifted, uint32_t d_low, uint32_t width, int j, int32_t t_first, int32_t t_step)
+{
+  using U = u32v;
+  using I = i32v;
+  using F = f32v;
+  const U above = shifted - ((d_low + 1) << j);
+  if (width == 0 || !P::any_le(above, splat(width - 1)))
+    return 0;
+  const I ids = reinterpret_cast<I>(load(lane_ids<P::swapped_products>.data()));
+  const U d = shifted >> j;
+  const I t = reinterpret_cast<I>(splat(static_cast<uint32_t>(t_first))) - ids * t_step;
+  const F h = __builtin_convertvector(reinterpret_cast<I>(d), F) * __builtin_convertvector(t, F) -
+              __builtin_convertvector(reinterpret_cast<I>(d * reinterpret_cast<U>(t)), F);
+  const U size = above < width ? reinterpret_cast<U>(h) & INT32_MAX : splat(INT32_MAX);
+  return P::count_le(size, splat(0x4f000000 - 1)); // 2^31 in single precision
+}
+
+// count_class in W lanes, in blocks at table indices that are multiples of W
+// (the lanes before k = 0 and from k = t_count masked off). A group of blocks
+// is counted lane by lane only if its lowest value passes reach_of's bound.
+// u is a residue modulo 2^32: it may wrap past 0 (and n - t < 0 is fine).
+static int32_t count_class_lanes(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count,
+                                 uint32_t d_low)
+{
+  using U = u32v;
+  using I = i32v;
+  // t in a group, tested at once, and in a run that shares reach_of's bound.
+  constexpr int32_t group = 32;
+  constexpr int32_t run = 256;
+  const uint32_t u0 = (n - static_cast<uint32_t>(t_hi)) >> j;
+  const int32_t t_step = 2 << j;
+  const U cv = splat(c);
+  const I ids = reinterpret_cast<I>(load(lane_ids<P::swapped_products>.data()));
+  const uint32_t width_n = (n - d_low) << j;
+  // A value that no lane counts with: d0 = d_low.
+  const U none = splat(d_low << j);
+  int32_t count = 0;
+  int32_t k = -static_cast<int32_t>((u0 >> 1) & (W - 1));
+  if (k < 0) {
+    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
+    const U b = class_shifted((u >> 1) & 32767, cv, class_term(c, u));
+    count += class_hits(ids >= -k ? b : none, d_low, width_n, j, t_hi - k * t_step, t_step);
+    k += W;
+  }
+  while (k + W <= t_count) {
+    // A run of whole blocks that share H, up to the one ending at index
+    // 32767: those that start before `end`.
+    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
+    const u16v ch = class_term(c, u);
+    size_t index = (u >> 1) & 32767;
+    const int32_t end =
+        std::min(t_count - W + 1, k + static_cast<int32_t>(odd_inverse_count - index));
+    while (k + group - W < end) {
+      const uint32_t reach =
+          reach_of(n, t_hi - k * t_step, t_hi - std::min(k + run - 1, t_count - 1) * t_step);
+      const U top = splat(reach << j);
+      const uint32_t width = reach > d_low ? (reach - d_low) << j : 0;
+      for (const int32_t run_end = std::min(end, k + run); k + group - W < run_end;
+           k += group, index += group) {
+        U b[group / W];
+        for (size_t v = 0; v < group / W; ++v)
+          b[v] = class_shifted(index + v * W, cv, ch);
+        if (P::any_le_in(b, group / W, top)) [[unlikely]] {
+          for (size_t v = 0; v < group / W; ++v)
+            count += class_hits(b[v], d_low, width, j,
+                                t_hi - (k + static_cast<int32_t>(v) * W) * t_step, t_step);
+        }
+      }
+    }
+    for (; k < end; k += W, index += W)
+      count +=
+          class_hits(class_shifted(index, cv, ch), d_low, width_n, j, t_hi - k * t_step, t_step);
+  }
+  if (k < t_count) {
+    const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
+    const U b = class_shifted((u >> 1) & 32767, cv, class_term(c, u));
+    count += class_hits(ids < t_count - k ? b : none, d_low, width_n, j, t_hi - k * t_step, t_step);
+  }
+  return count;
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// The line readers. Each reads the lines that end in the 64-byte chunks from
+// `start` up to chunks_end, a batch: each line's n into ns (with room for a
+// group past the last), the fetches answer(n) will need started, `start`
+// moved past the last line taken; returns the number of lines. A chunk's
+// newlines are found at once, so that no line waits for the one before it. A
+// line over max_line characters, or a chunk that starts more than max_line
+// into a line, sets `overlong`. Flattened: g++ 12 once made a primitive a call.
+
+#if FL2_PASS != FL2_AVX512
+// The group reader: every line's start first, then the lines in groups of
+// group_size by parse_group, and the lines it leaves by read_left.
+[[gnu::flatten]] static size_t read_groups(const char*& start, const char* chunks_end, int32_t* ns,
+                                           bool& overlong)
+{
+  const char* const base = start;
+  uint16_t* const starts = batch_starts + 1;
+  starts[-1] = 0;
+  size_t count = 0;
+  const char* line = start; // the first line with no newline found yet
+  for (const char* chunk = line;
+       chunk < chunks_end && static_cast<size_t>(chunk - line) <= max_line; chunk += 64) {
+    const uint64_t bits = P::newline_mask(chunk);
+    count += P::line_starts(bits, static_cast<uint16_t>(chunk - base), starts + count);
+    if (bits != 0)
+      line = chunk + 64 - std::countl_zero(bits);
+  }
+  start = line;
+  // A last, part-filled group is filled up with lines of two characters,
+  // which read as 0 where the bytes after the batch's last line are.
+  constexpr size_t group = P::group_size;
+  static_assert(group <= 8 && fetch_block % group == 0); // a group's bits in group_left
+  for (size_t k = count; k < count + group - 1; ++k)
+    starts[k] = static_cast<uint16_t>(starts[k - 1] + 3);
+  size_t groups_left = 0;
+  for (size_t i = 0; i < count; i += group) {
+    const uint32_t left = P::parse_group(base, starts + i, ns + i);
+    if (left != 0) [[unlikely]]
+      group_left[groups_left++] = static_cast<uint32_t>(i << 8) | left;
+    if (FL2_ANSWER_TABLE && (i + group) % fetch_block == 0 && i + group >= 2 * fetch_block)
+      fetch_lines(ns + i + group - 2 * fetch_block, fetch_block);
+  }
+  const size_t fetched = count < 2 * fetch_block ? 0 : (count / fetch_block - 1) * fetch_block;
+  if (FL2_ANSWER_TABLE)
+    fetch_lines(ns + fetched, count - fetched);
+  // The lines that parse_group left, in a pass of their own, so that the
+  // groups' loop calls nothing and keeps its constants in registers.
+  if (groups_left != 0) [[unlikely]]
+    count = read_left(base, starts, group, groups_left, count, ns, start, overlong);
+  return count;
+}
+#else
+// The chunk reader: a chunk's lines at once by read_chunk, or one by one
+// where it cannot take them all.
+[[gnu::flatten]] static size_t read_chunks(const char*& start, const char* chunks_end, int32_t* ns,
+                                           bool& overlong)
+{
+  size_t count = 0;
+  size_t fetched = 0;
+  const char* line = start; // the first line with no newline found yet
+  for (const char* chunk = line;
+       chunk < chunks_end && static_cast<size_t>(chunk - line) <= max_line; chunk += 64) {
+    const uint64_t bits = P::newline_mask(chunk);
+    if (P::read_chunk(chunk, bits, line - chunk, ns + count)) [[likely]] {
+      count += static_cast<size_t>(std::popcount(bits));
+    } else {
+      for (uint64_t b = bits; b != 0; b &= b - 1) {
+        const char* const end = chunk + std::countr_zero(b);
+        if (!take_line(line, static_cast<size_t>(end - line), ns[count])) {
+          start = line;
+          overlong = true;
+          return count;
+        }
+        ++count;
+        line = end + 1;
+      }
+    }
+    for (; FL2_ANSWER_TABLE && fetched + 2 * fetch_block <= count; fetched += fetch_block)
+      fetch_lines(ns + fetched, fetch_block);
+    if (bits != 0)
+      line = chunk + 64 - std::countl_zero(bits);
+  }
+  start = line;
+  if (FL2_ANSWER_TABLE)
+    fetch_lines(ns + fetched, count - fetched);
+  return count;
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// The answers of a batch: line by line, or (avx512, with the table) 64 lines
+// at a time by look_up and write_answers, and line by line any 64 of which
+// one escapes or lies outside the table.
+
+[[gnu::flatten]] static char* answer_lines(const int32_t* ns, size_t count, char* out, bool& big)
+{
+  for (size_t i = 0; i < count; ++i)
+    out = answer(ns[i], out, big);
+  return out;
+}
+
+#if FL2_PASS == FL2_AVX512 && FL2_ANSWER_TABLE
+[[gnu::flatten]] static char* answer_blocks(const int32_t* ns, size_t count, char* out, bool& big)
+{
+  alignas(64) static uint8_t bytes[batch_lines + 64];
+  static bool left[batch_lines / 64 + 1];
+  for (size_t b = 0; b < count; b += 64)
+    left[b / 64] =
+        P::look_up(fl2_answers, table_n, ns + b,
+                   count - b >= 64 ? ~uint64_t{0} : (uint64_t{1} << (count - b)) - 1, bytes + b);
+  for (size_t i = 0; i < count; i += 64)
+    if (!left[i / 64]) [[likely]]
+      out = P::write_answers(bytes + i, out);
+    else
+      out = answer_lines(ns + i, std::min<size_t>(count - i, 64), out, big);
+  return out;
+}
+#endif
+
+} // namespace FL2_NAME
+
+#endif // FL2_PASS
