@@ -935,6 +935,20 @@ static bool flush_due()
          1000000;
 }
 
+// Widens the pipe at fd, if it is one, to 1 MiB: fl2 and its neighbours then
+// take turns at larger pieces. A refusal (EPERM: the user is over the
+// system's limit or quota) halves the request, down to the size it has. It
+// changes no byte read or written, and never shrinks a pipe.
+static void widen_pipe([[maybe_unused]] int fd)
+{
+#ifdef F_SETPIPE_SZ
+  const int size = fcntl(fd, F_GETPIPE_SZ);
+  for (int want = 1 << 20; size > 0 && want > size; want /= 2)
+    if (fcntl(fd, F_SETPIPE_SZ, want) >= 0 || errno != EPERM)
+      return;
+#endif
+}
+
 // The run: lines from standard input, answers to standard output, until the
 // end of the input or the first overlong line.
 static void filter()
@@ -1018,6 +1032,8 @@ static void filter()
 int main()
 {
   choose_target();
+  widen_pipe(0);
+  widen_pipe(1);
   filter();
   return 0;
 }

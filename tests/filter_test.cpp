@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <pty.h>
 #include <random>
 #include <sstream>
@@ -128,6 +129,52 @@ TEST(Process, InputFromRegularFile)
   EXPECT_EQ(r.out, "8\n5\n11\n");
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(r.exited0());
+}
+
+// Pipes on either side are widened to 1 MiB at start-up, as far as the user
+// may, so that fl2 and its neighbours take turns at larger pieces; a wider
+// pipe is left as it is, and the answers are the same.
+TEST(Process, PipesAreWidened)
+{
+  // What this user may set is bounded by pipe-max-size and a quota, unless
+  // the process may pass them.
+  const auto may_have = [](int size) {
+    int p[2];
+    check(pipe2(p, O_CLOEXEC) == 0, "pipe");
+    const bool ok = fcntl(p[1], F_SETPIPE_SZ, size) >= 0;
+    close(p[0]);
+    close(p[1]);
+    return ok;
+  };
+  int widest = 1 << 20;
+  while (widest > 4096 && !may_have(widest))
+    widest /= 2;
+  for (const int before : {1 << 12, 1 << 16, 1 << 21}) {
+    if (!may_have(before)) {
+      std::cout << "not tried: a pipe of " << before << " bytes, which this user may not make\n";
+      continue;
+    }
+    int in[2], out[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(fcntl(in[1], F_SETPIPE_SZ, before), before);
+    ASSERT_EQ(fcntl(out[1], F_SETPIPE_SZ, before), before);
+    Child c = spawn({}, in[0], out[1]);
+    close(out[1]);
+    c.in = in[1];
+    c.out = dup(out[0]); // out[0] and in[0] stay open to ask the sizes after
+    for (const int fd : {c.in, c.out})
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const Result r = finish(c, "ab12\nab6\n", std::chrono::seconds(60));
+    EXPECT_EQ(r.out, "8\n5\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.exited0()) << "wait status " << r.status;
+    const int want = std::max(before, widest);
+    EXPECT_EQ(fcntl(in[0], F_GETPIPE_SZ), want) << "input pipe of " << before << " bytes";
+    EXPECT_EQ(fcntl(out[0], F_GETPIPE_SZ), want) << "output pipe of " << before << " bytes";
+    close(in[0]);
+    close(out[0]);
+  }
 }
 
 // Descriptors handed over in non-blocking mode: a read with nothing there yet
