@@ -1006,9 +1006,14 @@ static void filter()
     }
     in_pos = static_cast<size_t>(start - in_buf);
     // A whole chunk without a line's end, or what is left of a line (more
-    // than max_line characters) after the last, is too long whatever follows.
-    if (overlong || (avail >= 64 ? count == 0 : in_end - in_pos > max_line))
+    // than max_line characters) after the last, is too long whatever
+    // follows. A seekable input is left just past the max_line characters a
+    // getline loop takes of that line, for a next command on the same file;
+    // from a pipe, what was read beyond them is gone.
+    if (overlong || (avail >= 64 ? count == 0 : in_end - in_pos > max_line)) {
+      lseek(0, static_cast<off_t>(in_pos + max_line) - static_cast<off_t>(in_end), SEEK_CUR);
       break;
+    }
     if (count != 0)
       after_work();
     if (avail >= 64)

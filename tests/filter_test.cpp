@@ -131,6 +131,51 @@ TEST(Process, InputFromRegularFile)
   EXPECT_TRUE(r.exited0());
 }
 
+// At an overlong line, a seekable input is left just past the nine
+// characters that a getline loop takes of it, wherever the line lies, so that
+// the next command on the same file (`{ fl2; cat; } <file`) reads on from
+// there; at the end of the input, the offset is the file's end.
+TEST(Process, SeekableInputLeftWhereTheRunStopped)
+{
+  const std::string overlong[] = {"ab12345678", "ab" + std::string(100, '7'), "0123456789abc"};
+  // Where the overlong line starts: in the first chunk, across a chunk's and
+  // a batch's end, across the first read's end (256 KiB), and far on.
+  const size_t places[] = {0, 5, 60, 4093, 262140, 262149, 1000003};
+  for (const std::string& line : overlong)
+    for (const size_t at : places)
+      for (const bool last : {false, true}) {
+        // Lines "ab1" (4 bytes each), and one shorter or longer to reach `at`.
+        std::string in;
+        size_t answers = 0;
+        while (in.size() + 4 <= at && (at - in.size() - 4) % 4 != 1) {
+          in += "ab1\n";
+          ++answers;
+        }
+        for (; in.size() < at; ++answers)
+          in += at - in.size() >= 5 ? "ab11\n" : at - in.size() == 4 ? "ab1\n" : "ab\n";
+        ASSERT_EQ(in.size(), at);
+        in += line;
+        if (!last)
+          in += "\nab6\nrest\n";
+        const int fd = file_with(in);
+        Child c = spawn({}, fd);
+        const Result r = finish(c, "", std::chrono::seconds(60));
+        const std::string what = "overlong line of " + std::to_string(line.size()) + " at " +
+                                 std::to_string(at) + (last ? ", last" : "");
+        EXPECT_EQ(static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n')), answers)
+            << what;
+        EXPECT_EQ(r.err, "") << what;
+        EXPECT_TRUE(r.exited0()) << what << "; wait status " << r.status;
+        EXPECT_EQ(lseek(fd, 0, SEEK_CUR), static_cast<off_t>(at + 9)) << what;
+        close(fd);
+      }
+  const int fd = file_with("ab12\nab6\n");
+  const Result r = finish(spawn({}, fd), "", std::chrono::seconds(60));
+  EXPECT_EQ(r.out, "8\n5\n");
+  EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 9) << "at the end of the input";
+  close(fd);
+}
+
 // Pipes on either side are widened to 1 MiB at start-up, as far as the user
 // may, so that fl2 and its neighbours take turns at larger pieces; a wider
 // pipe is left as it is, and the answers are the same.
