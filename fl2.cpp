@@ -46,7 +46,8 @@
 enum class target : int { portable, baseline, avx2, avx512 };
 
 #ifndef FL2_HAVE_VECTOR
-#if defined(__GNUC__) || defined(__clang__)
+// 32-bit x86 has no 128-bit vectors by default (SSE2 is an extension there).
+#if (defined(__GNUC__) || defined(__clang__)) && (!defined(__i386__) || defined(__SSE2__))
 #define FL2_HAVE_VECTOR 1
 #else
 #define FL2_HAVE_VECTOR 0
