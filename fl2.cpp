@@ -774,14 +774,10 @@ static constexpr size_t out_reserve = batch_lines * 8;
 #define FL2_PASS FL2_PORTABLE
 #define FL2_NAME portable
 #include "fl2.cpp"
-#undef FL2_NAME
-#undef FL2_PASS
 #if FL2_HAVE_VECTOR
 #define FL2_PASS FL2_BASELINE
 #define FL2_NAME baseline
 #include "fl2.cpp"
-#undef FL2_NAME
-#undef FL2_PASS
 #endif
 #if FL2_HAVE_AVX2
 // Every CPU with AVX2 also has popcnt.
@@ -789,8 +785,6 @@ FL2_BEGIN_TARGET("avx2,popcnt")
 #define FL2_PASS FL2_AVX2
 #define FL2_NAME avx2
 #include "fl2.cpp"
-#undef FL2_NAME
-#undef FL2_PASS
 FL2_END_TARGET
 #endif
 #if FL2_HAVE_AVX512
@@ -800,8 +794,6 @@ FL2_BEGIN_TARGET("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt")
 #define FL2_PASS FL2_AVX512
 #define FL2_NAME avx512
 #include "fl2.cpp"
-#undef FL2_NAME
-#undef FL2_PASS
 FL2_END_TARGET
 #endif
 
@@ -1049,13 +1041,7 @@ int main()
 
 namespace FL2_NAME {
 
-#if FL2_PASS == FL2_AVX512
-constexpr int W = 16;
-#elif FL2_PASS == FL2_AVX2
-constexpr int W = 8;
-#else
-constexpr int W = 4;
-#endif
+constexpr int W = FL2_PASS == FL2_AVX512 ? 16 : FL2_PASS == FL2_AVX2 ? 8 : 4; // lanes
 
 #if FL2_PASS != FL2_PORTABLE
 // ---------------------------------------------------------------------------
@@ -1219,16 +1205,16 @@ template <class Q> struct plain {
 // ceil(2^31 / 10^(10 - len)), which divides the digits read as eight, so
 // times 10^(10 - len), exactly: the error, below 10^8 / 2^31, is under 1.
 static constexpr auto field_masks = [] {
-  std::array<uint64_t, 10> a{};
-  for (size_t len = 2; len < 10; ++len)
+  std::array<uint64_t, max_line + 1> a{};
+  for (size_t len = 2; len <= max_line; ++len)
     a[len] = (uint64_t{1} << (8 * (len - 2))) - 1;
   return a;
 }();
 static constexpr auto field_scales = [] {
-  std::array<uint32_t, 10> a{};
-  for (size_t len = 2; len < 10; ++len) {
+  std::array<uint32_t, max_line + 1> a{};
+  for (size_t len = 2; len <= max_line; ++len) {
     uint64_t p = 1;
-    for (size_t e = len; e < 10; ++e)
+    for (size_t e = len; e <= max_line; ++e)
       p *= 10;
     a[len] = static_cast<uint32_t>(((uint64_t{1} << 31) + p - 1) / p);
   }
@@ -1269,6 +1255,7 @@ struct primitives : plain<primitives> {
   // Four lines, two to a vector. SSE2 has no shift by a count per lane, so
   // the digits are read in place as eight and divided by the power of ten of
   // those missing. A group with any other line is left whole to the caller.
+  // cppcheck-suppress duplInheritedMember
   static constexpr size_t group_size = 4;
   static uint32_t parse_group(const char* base, const uint16_t* starts, int32_t* ns)
   {
@@ -1278,7 +1265,8 @@ struct primitives : plain<primitives> {
       at[k] = starts[k - 1];
     for (size_t k = 0; k < 4; ++k)
       len[k] = at[k + 1] - at[k] - 1;
-    if ((len[0] - 2 > 7) | (len[1] - 2 > 7) | (len[2] - 2 > 7) | (len[3] - 2 > 7)) [[unlikely]]
+    if ((len[0] - 2 > max_line - 2) | (len[1] - 2 > max_line - 2) | (len[2] - 2 > max_line - 2) |
+        (len[3] - 2 > max_line - 2)) [[unlikely]]
       return 15;
     const __m128i zeros = _mm_set1_epi8('0');
     const __m128i six = _mm_set1_epi8(6);
@@ -1328,6 +1316,7 @@ struct primitives : plain<primitives> {
   // SSE2 has no 32-bit multiplication of four lanes: two 32x32 -> 64-bit
   // ones give lanes 0 and 2 and lanes 1 and 3, and one shuffle takes their
   // low halves in the order 0, 2, 1, 3 (against three shuffles for 0, 1, 2, 3).
+  // cppcheck-suppress duplInheritedMember
   static constexpr bool swapped_products = true;
   [[gnu::always_inline]] static u32v times_splat(u32v a, u32v b)
   {
@@ -1354,12 +1343,10 @@ struct primitives : plain<primitives> {
            uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, newline)))}
                << 32;
   }
-
   static bool any_le(const u32v& a, const u32v& b)
   {
     return _mm256_movemask_ps(reinterpret_cast<__m256>(a <= b)) != 0;
   }
-
   static int32_t count_le(const u32v& a, const u32v& b)
   {
     return std::popcount(
@@ -1369,6 +1356,7 @@ struct primitives : plain<primitives> {
   // Four lines, one to a 64-bit lane: the field shifted to the top of its lane
   // behind zeros, and its digits combined in pairs, fours and eights by two
   // multiply-adds and one multiplication.
+  // cppcheck-suppress duplInheritedMember
   static constexpr size_t group_size = 4;
   static uint32_t parse_group(const char* base, const uint16_t* starts, int32_t* ns)
   {
@@ -1384,8 +1372,8 @@ struct primitives : plain<primitives> {
     };
     const __m256i x = _mm256_xor_si256(_mm256_set_epi64x(field(3), field(2), field(1), field(0)),
                                        _mm256_set1_epi8('0'));
-    // 2 <= len <= 9; the other lanes read as if of 2.
-    const __m256i usual = _mm256_andnot_si256(_mm256_cmpgt_epi64(len, _mm256_set1_epi64x(9)),
+    // 2 <= len <= max_line; the other lanes read as if of 2.
+    const __m256i usual = _mm256_andnot_si256(_mm256_cmpgt_epi64(len, _mm256_set1_epi64x(max_line)),
                                               _mm256_cmpgt_epi64(len, one));
     const __m256i field_bits =
         _mm256_slli_epi64(_mm256_and_si256(_mm256_sub_epi64(len, _mm256_set1_epi64x(2)), usual), 3);
@@ -1453,12 +1441,10 @@ struct primitives : plain<primitives> {
   {
     return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8('\n'));
   }
-
   static bool any_le(const u32v& a, const u32v& b)
   {
     return _mm512_cmple_epu32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)) != 0;
   }
-
   static int32_t count_le(const u32v& a, const u32v& b)
   {
     return std::popcount(static_cast<unsigned>(
@@ -1840,4 +1826,6 @@ static int32_t count_class_lanes(uint32_t n, uint32_t c, int j, int32_t t_hi, in
 
 } // namespace FL2_NAME
 
+#undef FL2_NAME
+#undef FL2_PASS
 #endif // FL2_PASS
