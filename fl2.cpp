@@ -800,20 +800,21 @@ FL2_END_TARGET
 // ---------------------------------------------------------------------------
 // The targets built, in the enum's order: each one's name, whether this CPU
 // runs it (compiled for any CPU, as it runs before the choice), its count's
-// loops, its reader and its answers. choose_target puts in use the best the
-// CPU runs, or the one FL2_TARGET pins.
+// loops, its reader (avx512's reads chunks, the others' groups) and its
+// answers. choose_target puts in use the best the CPU runs, or the one
+// FL2_TARGET pins.
 
 static constexpr target_code targets[] = {
     {target::portable, "portable", [] { return true; }, count_direct_portable, count_class_portable,
-     portable::read_groups, portable::answer_lines},
+     portable::read_batch, portable::answer_lines},
 #if FL2_HAVE_VECTOR
     {target::baseline, "baseline", [] { return true; }, baseline::count_direct_lanes,
-     baseline::count_class_lanes, baseline::read_groups, baseline::answer_lines},
+     baseline::count_class_lanes, baseline::read_batch, baseline::answer_lines},
 #endif
 #if FL2_HAVE_AVX2
     {target::avx2, "avx2",
      [] { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"); },
-     avx2::count_direct_lanes, avx2::count_class_lanes, avx2::read_groups, avx2::answer_lines},
+     avx2::count_direct_lanes, avx2::count_class_lanes, avx2::read_batch, avx2::answer_lines},
 #endif
 #if FL2_HAVE_AVX512
     {target::avx512, "avx512",
@@ -822,7 +823,7 @@ static constexpr target_code targets[] = {
               __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
               __builtin_cpu_supports("popcnt");
      },
-     avx512::count_direct_lanes, avx512::count_class_lanes, avx512::read_chunks,
+     avx512::count_direct_lanes, avx512::count_class_lanes, avx512::read_batch,
 #if FL2_ANSWER_TABLE
      avx512::answer_blocks},
 #else
@@ -1712,13 +1713,13 @@ static int32_t count_class_lanes(uint32_t n, uint32_t c, int j, int32_t t_hi, in
 // moved past the last line taken; returns the number of lines. A chunk's
 // newlines are found at once, so that no line waits for the one before it. A
 // line over max_line characters, or a chunk that starts more than max_line
-// into a line, sets `overlong`. Flattened: g++ 12 once made a primitive a call.
+// into a line, sets `overlong`.
 
 #if FL2_PASS != FL2_AVX512
 // The group reader: every line's start first, then the lines in groups of
 // group_size by parse_group, and the lines it leaves by read_left.
-[[gnu::flatten]] static size_t read_groups(const char*& start, const char* chunks_end, int32_t* ns,
-                                           bool& overlong)
+[[gnu::always_inline]] static inline size_t read_groups(const char*& start, const char* chunks_end,
+                                                        int32_t* ns, bool& overlong)
 {
   const char* const base = start;
   uint16_t* const starts = batch_starts + 1;
@@ -1759,8 +1760,8 @@ static int32_t count_class_lanes(uint32_t n, uint32_t c, int j, int32_t t_hi, in
 #else
 // The chunk reader: a chunk's lines at once by read_chunk, or one by one
 // where it cannot take them all.
-[[gnu::flatten]] static size_t read_chunks(const char*& start, const char* chunks_end, int32_t* ns,
-                                           bool& overlong)
+[[gnu::always_inline]] static inline size_t read_chunks(const char*& start, const char* chunks_end,
+                                                        int32_t* ns, bool& overlong)
 {
   size_t count = 0;
   size_t fetched = 0;
@@ -1793,6 +1794,18 @@ static int32_t count_class_lanes(uint32_t n, uint32_t c, int j, int32_t t_hi, in
   return count;
 }
 #endif
+
+// The target's reader, flattened around it: g++ 12 once made a primitive a
+// call, and allocated the registers of a flattened reader's own loop worse.
+[[gnu::flatten]] static size_t read_batch(const char*& start, const char* chunks_end, int32_t* ns,
+                                          bool& overlong)
+{
+#if FL2_PASS == FL2_AVX512
+  return read_chunks(start, chunks_end, ns, overlong);
+#else
+  return read_groups(start, chunks_end, ns, overlong);
+#endif
+}
 
 // ---------------------------------------------------------------------------
 // The answers of a batch: line by line, or (avx512, with the table) 64 lines
