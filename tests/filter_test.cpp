@@ -260,7 +260,7 @@ TEST(Process, NonBlockingOutputIsWaitedFor)
 {
   std::string in;
   std::string want;
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < 400000; ++i) {
     in += "ab12\nab6\n";
     want += "8\n5\n";
   }
@@ -268,13 +268,17 @@ TEST(Process, NonBlockingOutputIsWaitedFor)
   int p[2];
   ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
   fcntl(p[1], F_SETFL, fcntl(p[1], F_GETFL) | O_NONBLOCK);
+  // As wide as fl2 would make it, so that its size stays what it is now.
+  for (int want_size = 1 << 20; want_size > 4096; want_size /= 2)
+    if (fcntl(p[1], F_SETPIPE_SZ, want_size) >= 0)
+      break;
   Child c = spawn({}, fd, p[1]);
   close(fd);
   close(p[1]);
   fcntl(p[0], F_SETFL, fcntl(p[0], F_GETFL) | O_NONBLOCK);
   // Nothing is read until the pipe takes no more (its pages are not always
   // filled to the last byte), so that a write of fl2 finds it full; the
-  // answers, 400 KB, are more than it holds.
+  // answers, 1.6 MB, are more than it holds.
   const int size = fcntl(p[0], F_GETPIPE_SZ);
   ASSERT_GT(size, 0);
   ASSERT_LT(static_cast<size_t>(size), want.size());
