@@ -4,14 +4,10 @@
 // A line is a two-character prefix (never examined) and a decimal number
 // field; one longer than nine characters ends the run, as does the end of
 // the input. The exit status is always 0, and nothing but counts is written.
-// HACKING.md has the map of this file.
-//
-// The file is read more than once. First, with FL2_PASS undefined, it holds
-// what every target shares; that part includes the file again once for each
-// target (a pass), each pass compiled whole for its instruction set and in a
-// namespace of the target's name, so that no vector crosses from code of
-// one target to another's. With FL2_NO_MAIN defined, main is left out: the
-// tests and the table's maker include the file and call its parts.
+// HACKING.md has the map of this file. Without FL2_PASS, the file holds what
+// every target shares, and includes itself once for each target (a pass),
+// compiled whole for that target's instruction set, in a namespace of its
+// name. FL2_NO_MAIN leaves main out, for the tests and the table's maker.
 
 #ifndef FL2_PASS
 
@@ -36,7 +32,7 @@
 // 128-bit generic vectors (vector_size: SSE2 on x86-64, NEON on arm64,
 // which has the plain primitives); avx2 and avx512 (AVX-512 F, BW, VBMI,
 // VBMI2) are x86-64's. Each is built where the compiler can make it
-// (FL2_HAVE_VECTOR for baseline, FL2_HAVE_AVX2, FL2_HAVE_AVX512; assumed for
+// (FL2_HAVE_VECTOR for baseline, FL2_HAVE_AVX for the others; assumed for
 // g++ and clang++), and the best the CPU has is chosen at start-up;
 // FL2_TARGET pins one.
 #define FL2_PORTABLE 0
@@ -54,19 +50,11 @@ enum class target : int { portable, baseline, avx2, avx512 };
 #endif
 #endif
 #if defined(__x86_64__) && FL2_HAVE_VECTOR
-#ifndef FL2_HAVE_AVX512
-#define FL2_HAVE_AVX512 1
-#endif
-#ifndef FL2_HAVE_AVX2
-#define FL2_HAVE_AVX2 1
-#endif
+#define FL2_HAVE_AVX 1 // avx2 and avx512
 #else
-#undef FL2_HAVE_AVX512
-#undef FL2_HAVE_AVX2
-#define FL2_HAVE_AVX512 0
-#define FL2_HAVE_AVX2 0
+#define FL2_HAVE_AVX 0
 #endif
-#if FL2_HAVE_AVX512 || FL2_HAVE_AVX2 || defined(__SSE2__)
+#if FL2_HAVE_AVX || defined(__SSE2__)
 // g++ 12's AVX-512 header seeds its "undefined" vectors from themselves and
 // then warns about it when the intrinsics are inlined (fixed in g++ 13).
 #if defined(__GNUC__) && !defined(__clang__)
@@ -441,8 +429,7 @@ alignas(64) static constexpr auto inverse_squares = product_ordered<swapped>([](
 });
 
 // ---------------------------------------------------------------------------
-// The entries of a target: the count's loops and the line reader's, which
-// the code shared by every target calls through `active`, the entry of the
+// A target's entries, which the shared code calls through `active`, the
 // target in use (choose_target sets it before anything else runs).
 struct target_code {
   target id;
@@ -642,7 +629,7 @@ static int32_t escaped_counts[4096];
 #endif
 
 // ---------------------------------------------------------------------------
-// The line reader, written once for every target over its primitives.
+// What every target's reader and answers share
 
 // Starts fetching what answer(n) will read, so that lines' fetches overlap.
 [[gnu::always_inline]] static inline void fetch_ahead([[maybe_unused]] int32_t n)
@@ -757,9 +744,11 @@ static constexpr size_t out_reserve = batch_lines * 8;
 }
 
 // ---------------------------------------------------------------------------
-// The targets' code: this file again for each target, from `#else //
-// FL2_PASS` on, avx2's and avx512's compiled whole for their instruction
-// sets (clang++ takes the target as an attribute of each function).
+// The targets' code: this file again for each, from `#else // FL2_PASS` on,
+// avx2's and avx512's in a region of their instruction sets (for clang++, an
+// attribute of each function). Every CPU with AVX2 also has popcnt; the chunk
+// reader needs VBMI's and VBMI2's byte permutes and compresses (a CPU with
+// AVX-512 F and BW alone takes avx2).
 
 #define FL2_PRAGMA(x) _Pragma(#x)
 #if defined(__clang__)
@@ -779,17 +768,12 @@ static constexpr size_t out_reserve = batch_lines * 8;
 #define FL2_NAME baseline
 #include "fl2.cpp"
 #endif
-#if FL2_HAVE_AVX2
-// Every CPU with AVX2 also has popcnt.
+#if FL2_HAVE_AVX
 FL2_BEGIN_TARGET("avx2,popcnt")
 #define FL2_PASS FL2_AVX2
 #define FL2_NAME avx2
 #include "fl2.cpp"
 FL2_END_TARGET
-#endif
-#if FL2_HAVE_AVX512
-// The chunk reader needs VBMI's and VBMI2's byte permutes and compresses
-// (a CPU with AVX-512 F and BW alone takes avx2).
 FL2_BEGIN_TARGET("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt")
 #define FL2_PASS FL2_AVX512
 #define FL2_NAME avx512
@@ -811,12 +795,10 @@ static constexpr target_code targets[] = {
     {target::baseline, "baseline", [] { return true; }, baseline::count_direct_lanes,
      baseline::count_class_lanes, baseline::read_batch, baseline::answer_lines},
 #endif
-#if FL2_HAVE_AVX2
+#if FL2_HAVE_AVX
     {target::avx2, "avx2",
      [] { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"); },
      avx2::count_direct_lanes, avx2::count_class_lanes, avx2::read_batch, avx2::answer_lines},
-#endif
-#if FL2_HAVE_AVX512
     {target::avx512, "avx512",
      [] {
        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
@@ -834,15 +816,13 @@ static constexpr target_code targets[] = {
 
 static const target_code& choose_target()
 {
-  active = &targets[0];
-  for (const target_code& t : targets) {
+  for (const target_code& t : targets)
 #ifdef FL2_TARGET
     if (t.id == target::FL2_TARGET)
 #else
     if (t.cpu_has())
 #endif
       active = &t;
-  }
   return *active;
 }
 
@@ -850,12 +830,10 @@ static const target_code& choose_target()
 // Input and output
 //
 // Answers are buffered but all go out before each read(2), the only call
-// that can wait, so a caller that writes a line and waits gets its answer.
-// On input at hand they also go out when the buffer fills and about every
-// millisecond of work, so that a consumer sees steady output.
-//
-// No signal is handled: a write to a pipe whose reader has gone raises
-// SIGPIPE, and one past a file-size limit SIGXFSZ.
+// that can wait, so a caller that writes a line and waits gets its answer;
+// on input at hand, also when the buffer fills and about every millisecond
+// of work. No signal is handled: a write to a pipe whose reader has gone
+// raises SIGPIPE, and one past a file-size limit SIGXFSZ.
 
 // 256 KiB reads, each to in_buf + 64 (aligned reads cost less), and slack for
 // a last chunk's padding and a field's eight bytes read from a line's third.
@@ -929,10 +907,9 @@ static bool flush_due()
          1000000;
 }
 
-// Widens the pipe at fd, if it is one, to 1 MiB: fl2 and its neighbours then
-// take turns at larger pieces. A refusal (EPERM: the user is over the
-// system's limit or quota) halves the request, down to the size it has. It
-// changes no byte read or written, and never shrinks a pipe.
+// Widens a pipe at fd to 1 MiB, so that fl2 and its neighbours take turns at
+// larger pieces; a refusal (EPERM: over the system's limit or the user's
+// quota) halves the request, down to the size it has. It never narrows one.
 static void widen_pipe([[maybe_unused]] int fd)
 {
 #ifdef F_SETPIPE_SZ
@@ -1094,7 +1071,6 @@ template <class E> [[gnu::always_inline]] static inline u32v load(const E* p)
 // each instruction set's block derives `primitives` from it and hides those
 // it has a faster form of (Q is that block, so that a plain form calls the
 // target's own). The readers' primitives:
-//
 //   newline_mask(p): bit i set when p[i] is a newline, i < 64.
 //   line_starts(bits, at, o): one past each set bit of bits, plus at, into
 //     o[0..]; returns how many (and may write up to 8 entries past them).
@@ -1109,7 +1085,6 @@ template <class E> [[gnu::always_inline]] static inline u32v load(const E* p)
 //     it) or reads 255. The text of bytes[0..64) (none for 255) at out.
 //
 // The count's (not for portable, whose count is the scalar loops):
-//
 //   any_le(a, b), count_le(a, b), any_le_in(a, count, b): whether any lane,
 //     and how many, have a <= b, unsigned; whether any of a[0..count) has.
 //   times_splat(a, b), swapped_products: a * b for b the same in every lane;
