@@ -14,8 +14,25 @@
 //                              commands and files in turn so that all see the
 //                              same conditions; prints one line per command
 //                              with each file's median wall time in ms
-//   driver least RUNS FILE... -- CMD... [-- CMD...]
-//                              the same, each file's least wall time in ms
+//   driver least RUNS [-o OUT] FILE... -- CMD... [-- CMD...]
+//                              the same, each file's least wall time in ms;
+//                              with -o, stdout goes to the file OUT, made
+//                              empty before each run, instead of /dev/null
+//   driver pipes RUNS CPUS NEIGHBOUR FILE... -- CMD... [-- CMD...]
+//                              runs each CMD RUNS times on each FILE in four
+//                              ways: from the file to /dev/null, then with
+//                              NEIGHBOUR (cat, say) on one side or both:
+//                              NEIGHBOUR <FILE | CMD >/dev/null (in),
+//                              CMD <FILE | NEIGHBOUR >/dev/null (out), and
+//                              NEIGHBOUR <FILE | CMD | NEIGHBOUR >/dev/null
+//                              (both); commands, ways and files in turn; a
+//                              run is timed from the first start to the
+//                              last exit. CPUS is "IN,CMD,OUT", the CPUs
+//                              the feeding neighbour, CMD and the draining
+//                              neighbour are pinned to, or "-" (all run
+//                              where the driver may). Prints one line per
+//                              command: for each way (file, in, out, both),
+//                              each file's least wall time in ms
 //   driver pingpong N CMD...   N round trips: write a line, wait for its
 //                              answer; prints the seconds taken (the first
 //                              trip, which waits for CMD to start, is not
@@ -34,6 +51,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/ptrace.h>
@@ -138,13 +156,13 @@ pid_t start(char** cmd, int in, int out)
   return pid;
 }
 
-int time_runs(long runs, char** args, bool least)
+// FILE... -- CMD... [-- CMD...]: the files and the commands, each command
+// ended by a null pointer; false where one is missing.
+bool files_and_commands(char** args, std::vector<char*>& names,
+                        std::vector<std::vector<char*>>& cmds)
 {
-  // FILE... -- CMD... [-- CMD...]
-  std::vector<char*> names;
   for (; *args != nullptr && strcmp(*args, "--") != 0; ++args)
     names.push_back(*args);
-  std::vector<std::vector<char*>> cmds;
   for (; *args != nullptr; ++args) {
     if (strcmp(*args, "--") == 0)
       cmds.emplace_back();
@@ -152,36 +170,146 @@ int time_runs(long runs, char** args, bool least)
       cmds.back().push_back(*args);
   }
   if (names.empty() || cmds.empty())
-    return 2;
+    return false;
   for (auto& c : cmds) {
     if (c.empty())
-      return 2;
+      return false;
     c.push_back(nullptr);
   }
+  return true;
+}
+
+double milliseconds(std::chrono::steady_clock::time_point t0)
+{
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Prints the runs' least or median, one line of PER_LINE figures for each
+// PER_LINE sets of runs.
+void print_runs(std::vector<std::vector<double>>& ms, size_t per_line, bool least)
+{
+  for (size_t i = 0; i < ms.size(); ++i) {
+    auto& v = ms[i];
+    std::sort(v.begin(), v.end());
+    const double median =
+        v.size() % 2 != 0 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    printf("%.4f%c", least ? v.front() : median, (i + 1) % per_line == 0 ? '\n' : ' ');
+  }
+}
+
+int time_runs(long runs, char** args, bool least)
+{
+  const char* out_name = nullptr;
+  if (*args != nullptr && strcmp(*args, "-o") == 0) {
+    if (args[1] == nullptr)
+      return 2;
+    out_name = args[1];
+    args += 2;
+  }
+  std::vector<char*> names;
+  std::vector<std::vector<char*>> cmds;
+  if (!files_and_commands(args, names, cmds))
+    return 2;
   std::vector<std::vector<double>> ms(names.size() * cmds.size());
-  const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int out = out_name == nullptr ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
   for (long r = 0; r < runs; ++r)
     for (size_t c = 0; c < cmds.size(); ++c)
       for (size_t f = 0; f < names.size(); ++f) {
         const int in = open(names[f], O_RDONLY | O_CLOEXEC);
+        if (out_name != nullptr)
+          out = open(out_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (in < 0 || out < 0)
           return 2;
         const auto t0 = std::chrono::steady_clock::now();
         const pid_t pid = start(cmds[c].data(), in, out);
         int status;
         waitpid(pid, &status, 0);
-        const auto t1 = std::chrono::steady_clock::now();
+        ms[c * names.size() + f].push_back(milliseconds(t0));
         close(in);
-        ms[c * names.size() + f].push_back(
-            std::chrono::duration<double, std::milli>(t1 - t0).count());
+        if (out_name != nullptr)
+          close(out);
       }
-  for (size_t i = 0; i < ms.size(); ++i) {
-    auto& v = ms[i];
-    std::sort(v.begin(), v.end());
-    const double median =
-        v.size() % 2 != 0 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    printf("%.4f%c", least ? v.front() : median, (i + 1) % names.size() == 0 ? '\n' : ' ');
+  print_runs(ms, names.size(), least);
+  return 0;
+}
+
+// Starts CMD with IN and OUT as its standard input and output, pinned to
+// CPU unless it is negative, and closes IN and OUT here: each descriptor
+// goes to one process, and every other one it may see is close-on-exec, so
+// that a pipe ends when the process writing to it does.
+pid_t start_on(int cpu, char** cmd, int in, int out)
+{
+  const pid_t pid = fork();
+  if (pid < 0) {
+    perror("fork");
+    exit(2);
   }
+  if (pid == 0) {
+    if (cpu >= 0) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      CPU_SET(cpu, &set);
+      if (sched_setaffinity(0, sizeof set, &set) != 0)
+        _exit(126);
+    }
+    if (dup2(in, 0) < 0 || dup2(out, 1) < 0)
+      _exit(126);
+    execv(cmd[0], cmd);
+    _exit(127);
+  }
+  close(in);
+  close(out);
+  return pid;
+}
+
+int time_pipes(long runs, const char* cpus, char* neighbour, char** args)
+{
+  int cpu[3] = {-1, -1, -1};
+  if (strcmp(cpus, "-") != 0) {
+    const char* p = cpus;
+    for (int i = 0; i < 3; ++i) {
+      char* end;
+      const long c = strtol(p, &end, 10);
+      if (end == p || c < 0 || c >= CPU_SETSIZE || *end != (i < 2 ? ',' : '\0'))
+        return 2;
+      cpu[i] = static_cast<int>(c);
+      p = end + 1;
+    }
+  }
+  std::vector<char*> names;
+  std::vector<std::vector<char*>> cmds;
+  if (!files_and_commands(args, names, cmds))
+    return 2;
+  char* next_cmd[] = {neighbour, nullptr};
+  constexpr size_t ways = 4; // file, in, out, both
+  std::vector<std::vector<double>> ms(cmds.size() * ways * names.size());
+  for (long r = 0; r < runs; ++r)
+    for (size_t c = 0; c < cmds.size(); ++c)
+      for (size_t w = 0; w < ways; ++w)
+        for (size_t f = 0; f < names.size(); ++f) {
+          const bool piped_in = w == 1 || w == 3;
+          const bool piped_out = w == 2 || w == 3;
+          const int file = open(names[f], O_RDONLY | O_CLOEXEC);
+          const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+          int in_pipe[2] = {-1, -1};
+          int out_pipe[2] = {-1, -1};
+          if (file < 0 || null < 0 || (piped_in && pipe2(in_pipe, O_CLOEXEC) != 0) ||
+              (piped_out && pipe2(out_pipe, O_CLOEXEC) != 0))
+            return 2;
+          pid_t pids[3];
+          int n = 0;
+          const auto t0 = std::chrono::steady_clock::now();
+          if (piped_in)
+            pids[n++] = start_on(cpu[0], next_cmd, file, in_pipe[1]);
+          pids[n++] = start_on(cpu[1], cmds[c].data(), piped_in ? in_pipe[0] : file,
+                               piped_out ? out_pipe[1] : null);
+          if (piped_out)
+            pids[n++] = start_on(cpu[2], next_cmd, out_pipe[0], null);
+          for (int i = 0; i < n; ++i)
+            waitpid(pids[i], nullptr, 0);
+          ms[(c * ways + w) * names.size() + f].push_back(milliseconds(t0));
+        }
+  print_runs(ms, ways * names.size(), true);
   return 0;
 }
 
@@ -272,8 +400,10 @@ int rss(const char* file, char** cmd)
 int main(int argc, char** argv)
 {
   static const char usage[] =
-      "usage: driver gen NAME [LINES] | read | time|least RUNS FILE... -- CMD... [-- CMD...] | "
-      "pingpong N CMD... | rss FILE CMD...\n";
+      "usage: driver gen NAME [LINES] | read | "
+      "time|least RUNS [-o OUT] FILE... -- CMD... [-- CMD...] | "
+      "pipes RUNS CPUS NEIGHBOUR FILE... -- CMD... [-- CMD...] | pingpong N CMD... | "
+      "rss FILE CMD...\n";
   if (argc == 2 && (!strcmp(argv[1], "-h") || !strcmp(argv[1], "--help")))
     return fputs(usage, stdout) < 0 ? 1 : 0;
   if ((argc == 3 || argc == 4) && !strcmp(argv[1], "gen"))
@@ -282,6 +412,8 @@ int main(int argc, char** argv)
     return read_loop();
   if (argc >= 6 && (!strcmp(argv[1], "time") || !strcmp(argv[1], "least")))
     return time_runs(strtol(argv[2], nullptr, 10), argv + 3, argv[1][0] == 'l');
+  if (argc >= 8 && !strcmp(argv[1], "pipes"))
+    return time_pipes(strtol(argv[2], nullptr, 10), argv[3], argv[4], argv + 5);
   if (argc >= 4 && !strcmp(argv[1], "pingpong"))
     return pingpong(strtol(argv[2], nullptr, 10), argv + 3);
   if (argc >= 4 && !strcmp(argv[1], "rss"))
