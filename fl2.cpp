@@ -1023,31 +1023,23 @@ constexpr int W = FL2_PASS == FL2_AVX512 ? 16 : FL2_PASS == FL2_AVX2 ? 8 : 4; //
 
 #if FL2_PASS != FL2_PORTABLE
 // ---------------------------------------------------------------------------
-// The generic vectors: W = 4, 8 or 16 32-bit lanes (typedefs: an alias
-// template with vector_size makes a scalar in g++ 12).
+// The generic vectors: W = 4, 8 or 16 32-bit lanes.
 
 typedef uint32_t u32v __attribute__((vector_size(4 * W)));
 typedef int32_t i32v __attribute__((vector_size(4 * W)));
 typedef uint16_t u16v __attribute__((vector_size(4 * W)));
 typedef float f32v __attribute__((vector_size(4 * W)));
 
-// Lanes of v picked by constant indices (g++ has clang++'s builtin from 12
-// only; with one vector, g++ 12 makes a broadcast a chain of masked ones).
-template <int... k, class V> [[gnu::always_inline]] static inline V shuffle(V v)
+// x in every lane: lane 0 shuffled, by a helper not always inlined (g++ 12
+// makes x + {}, or {x} shuffled in place, a chain of masked broadcasts, and
+// has clang++'s builtin from 12 only; with one vector, masked ones too).
+template <size_t... k> static inline u32v lane_0(u32v v, std::index_sequence<k...>)
 {
 #if defined(__clang__)
-  return __builtin_shufflevector(v, v, k...);
+  return __builtin_shufflevector(v, v, static_cast<int>(k * 0)...);
 #else
-  typedef int32_t index __attribute__((vector_size(sizeof(V))));
-  return __builtin_shuffle(v, v, index{k...});
+  return __builtin_shuffle(v, v, i32v{static_cast<int>(k * 0)...});
 #endif
-}
-
-// x in every lane: lane 0 shuffled by a helper not always inlined (g++ 12
-// makes x + {}, or {x} shuffled in place, a chain of masked broadcasts).
-template <class V, size_t... k> static inline V lane_0(V v, std::index_sequence<k...>)
-{
-  return shuffle<static_cast<int>(k * 0)...>(v);
 }
 [[gnu::always_inline]] static inline u32v splat(uint32_t x)
 {
