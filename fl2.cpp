@@ -1023,34 +1023,34 @@ constexpr int W = FL2_PASS == FL2_AVX512 ? 16 : FL2_PASS == FL2_AVX2 ? 8 : 4; //
 
 #if FL2_PASS != FL2_PORTABLE
 // ---------------------------------------------------------------------------
-// The generic vectors: W = 4, 8 or 16 32-bit lanes.
-
-typedef uint32_t u32v __attribute__((vector_size(4 * W)));
-typedef int32_t i32v __attribute__((vector_size(4 * W)));
-typedef uint16_t u16v __attribute__((vector_size(4 * W)));
-typedef float f32v __attribute__((vector_size(4 * W)));
+// The generic vectors: W = 4, 8 or 16 32-bit lanes, unsigned (U), signed
+// (I), as pairs of 16 bits (H) and in single precision (F).
+typedef uint32_t U __attribute__((vector_size(4 * W)));
+typedef int32_t I __attribute__((vector_size(4 * W)));
+typedef uint16_t H __attribute__((vector_size(4 * W)));
+typedef float F __attribute__((vector_size(4 * W)));
 
 // x in every lane: lane 0 shuffled, by a helper not always inlined (g++ 12
 // makes x + {}, or {x} shuffled in place, a chain of masked broadcasts, and
 // has clang++'s builtin from 12 only; with one vector, masked ones too).
-template <size_t... k> static inline u32v lane_0(u32v v, std::index_sequence<k...>)
+template <size_t... k> static inline U lane_0(U v, std::index_sequence<k...>)
 {
 #if defined(__clang__)
   return __builtin_shufflevector(v, v, static_cast<int>(k * 0)...);
 #else
-  return __builtin_shuffle(v, v, i32v{static_cast<int>(k * 0)...});
+  return __builtin_shuffle(v, v, I{static_cast<int>(k * 0)...});
 #endif
 }
-[[gnu::always_inline]] static inline u32v splat(uint32_t x)
+[[gnu::always_inline]] static inline U splat(uint32_t x)
 {
-  return lane_0(u32v{x}, std::make_index_sequence<W>{});
+  return lane_0(U{x}, std::make_index_sequence<W>{});
 }
 
 // The lanes of a table from p.
-template <class E> [[gnu::always_inline]] static inline u32v load(const E* p)
+template <class E> [[gnu::always_inline]] static inline U load(const E* p)
 {
   static_assert(sizeof(E) == 4);
-  u32v v;
+  U v;
   memcpy(&v, p, sizeof v);
   return v;
 }
@@ -1138,37 +1138,36 @@ template <class Q> struct plain {
   }
 
 #if FL2_PASS != FL2_PORTABLE
-  static int32_t count_le(const u32v& a, const u32v& b)
+  static int32_t count_le(const U& a, const U& b)
   {
-    const i32v m = a <= b;
+    const I m = a <= b;
     int32_t count = 0;
     for (int k = 0; k < W; ++k)
       count -= m[k];
     return count;
   }
-  static bool any_le(const u32v& a, const u32v& b)
+  static bool any_le(const U& a, const U& b)
   {
     return Q::count_le(a, b) != 0;
   }
-  [[gnu::always_inline]] static bool any_le_in(const u32v* a, size_t count, u32v b)
+  [[gnu::always_inline]] static bool any_le_in(const U* a, size_t count, U b)
   {
-    u32v lowest = a[0];
+    U lowest = a[0];
     for (size_t v = 1; v < count; ++v)
       lowest = lowest < a[v] ? lowest : a[v];
     return Q::any_le(lowest, b);
   }
   static constexpr bool swapped_products = false;
-  [[gnu::always_inline]] static u32v times_splat(u32v a, u32v b)
+  [[gnu::always_inline]] static U times_splat(U a, U b)
   {
     return a * b;
   }
 #endif
 };
 
+#if FL2_PASS == FL2_BASELINE && defined(__SSE2__)
 // ---------------------------------------------------------------------------
 // baseline on x86-64: SSE2
-
-#if FL2_PASS == FL2_BASELINE && defined(__SSE2__)
 // For a line of len = 2 to 9 characters: its field's bytes, and
 // ceil(2^31 / 10^(10 - len)), which divides the digits read as eight, so
 // times 10^(10 - len), exactly: the error, below 10^8 / 2^31, is under 1.
@@ -1203,16 +1202,15 @@ struct primitives : plain<primitives> {
   }
 
   // Written lane by lane, g++ makes a chain of extracts.
-  static bool any_le(const u32v& a, const u32v& b)
+  static bool any_le(const U& a, const U& b)
   {
     return _mm_movemask_ps(reinterpret_cast<__m128>(a <= b)) != 0;
   }
 
   // SSE2 has no 32-bit minimum and no unsigned compare: each vector is
   // compared once, its lanes and b's read as signed, offset by 2^31.
-  [[gnu::always_inline]] static bool any_le_in(const u32v* a, size_t count, u32v b)
+  [[gnu::always_inline]] static bool any_le_in(const U* a, size_t count, U b)
   {
-    using I = i32v;
     const I top = reinterpret_cast<I>(b ^ 0x80000000u);
     I above = ~I{};
     for (size_t v = 0; v < count; ++v)
@@ -1286,21 +1284,20 @@ struct primitives : plain<primitives> {
   // low halves in the order 0, 2, 1, 3 (against three shuffles for 0, 1, 2, 3).
   // cppcheck-suppress duplInheritedMember
   static constexpr bool swapped_products = true;
-  [[gnu::always_inline]] static u32v times_splat(u32v a, u32v b)
+  [[gnu::always_inline]] static U times_splat(U a, U b)
   {
     const auto a64 = reinterpret_cast<__m128i>(a);
     const auto b64 = reinterpret_cast<__m128i>(b);
     const __m128i low = _mm_mul_epu32(a64, b64);
     const __m128i high = _mm_mul_epu32(_mm_srli_epi64(a64, 32), b64);
-    return reinterpret_cast<u32v>(
+    return reinterpret_cast<U>(
         _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), 0x88)));
   }
 };
 
+#elif FL2_PASS == FL2_AVX2
 // ---------------------------------------------------------------------------
 // AVX2
-
-#elif FL2_PASS == FL2_AVX2
 struct primitives : plain<primitives> {
   static uint64_t newline_mask(const char* p)
   {
@@ -1311,11 +1308,11 @@ struct primitives : plain<primitives> {
            uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, newline)))}
                << 32;
   }
-  static bool any_le(const u32v& a, const u32v& b)
+  static bool any_le(const U& a, const U& b)
   {
     return _mm256_movemask_ps(reinterpret_cast<__m256>(a <= b)) != 0;
   }
-  static int32_t count_le(const u32v& a, const u32v& b)
+  static int32_t count_le(const U& a, const U& b)
   {
     return std::popcount(
         static_cast<unsigned>(_mm256_movemask_ps(reinterpret_cast<__m256>(a <= b))));
@@ -1361,11 +1358,10 @@ struct primitives : plain<primitives> {
   }
 };
 
+#elif FL2_PASS == FL2_AVX512
 // ---------------------------------------------------------------------------
 // AVX-512 (as AVX2's). The lane tests take the compare's mask register as
 // it is, not as a vector of lanes, which takes several instructions to test.
-
-#elif FL2_PASS == FL2_AVX512
 // Byte indices: for the 64-bit lanes of two vectors, the marks before and
 // after a line, in the order a pack restores; a byte's place in its lane less
 // 11; 67..130; every fourth byte of 128; the order 16-bit unpacks undo.
@@ -1409,11 +1405,11 @@ struct primitives : plain<primitives> {
   {
     return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8('\n'));
   }
-  static bool any_le(const u32v& a, const u32v& b)
+  static bool any_le(const U& a, const U& b)
   {
     return _mm512_cmple_epu32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)) != 0;
   }
-  static int32_t count_le(const u32v& a, const u32v& b)
+  static int32_t count_le(const U& a, const U& b)
   {
     return std::popcount(static_cast<unsigned>(
         _mm512_cmple_epu32_mask(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b))));
@@ -1533,15 +1529,12 @@ using P = primitives;
 // the primitives above (portable counts by the scalar loops).
 
 #if FL2_PASS != FL2_PORTABLE
-
 // count_direct in W lanes: blocks of the 16 odd o from o to o + 30, each o
 // tested by the range of the header's step 2 (a multiplication, two additions,
 // a compare); the lanes count the o that fail, the rest are tested one by one.
 static int32_t count_direct_lanes(uint32_t n, uint32_t limit, uint32_t o_cap, int s_begin,
                                   int s_end)
 {
-  using U = u32v;
-  using I = i32v;
   const U n2 = splat(n * n);
   int32_t count = 0;
   const int s_max = std::countr_zero(n * n); // 32 when n^2 == 0 (mod 2^32)
@@ -1574,15 +1567,15 @@ static int32_t count_direct_lanes(uint32_t n, uint32_t limit, uint32_t o_cap, in
 // c * u^-1 mod 2^32, that is d0 * 2^j, for the W t of count_class whose
 // u^-1 are at table index i to i + W - 1, in product order; cv is c in every
 // lane and ch is (c*H mod 2^16) * 2^16, H the high half the block's u share.
-[[gnu::always_inline]] static inline u32v class_shifted(size_t i, u32v cv, u16v ch)
+[[gnu::always_inline]] static inline U class_shifted(size_t i, U cv, H ch)
 {
-  const auto y2 = reinterpret_cast<u16v>(load(inverse_squares<P::swapped_products>.data() + i));
-  return P::times_splat(load(odd_inverses.data() + i), cv) - reinterpret_cast<u32v>(y2 * ch);
+  const auto y2 = reinterpret_cast<H>(load(inverse_squares<P::swapped_products>.data() + i));
+  return P::times_splat(load(odd_inverses.data() + i), cv) - reinterpret_cast<U>(y2 * ch);
 }
 
-[[gnu::always_inline]] static inline u16v class_term(uint32_t c, uint32_t u)
+[[gnu::always_inline]] static inline H class_term(uint32_t c, uint32_t u)
 {
-  return reinterpret_cast<u16v>(splat(c * (u >> 16) << 16));
+  return reinterpret_cast<H>(splat(c * (u >> 16) << 16));
 }
 
 // The lanes of a block of count_class whose d counts: d_low < d0 <= reach
@@ -1590,12 +1583,9 @@ static int32_t count_direct_lanes(uint32_t n, uint32_t limit, uint32_t o_cap, in
 // reach <= n and >= any d0 that can count; and d0 * t in range (the header);
 // lane k has t = t_first - lane_ids[k] * t_step. A select joins the tests
 // (g++ 12 made an AND of 16-lane compares into scalar code).
-[[gnu::always_inline]] static inline int32_t
-class_hits(u32v shifted, uint32_t d_low, uint32_t width, int j, int32_t t_first, int32_t t_step)
+[[gnu::always_inline]] static inline int32_t class_hits(U shifted, uint32_t d_low, uint32_t width,
+                                                        int j, int32_t t_first, int32_t t_step)
 {
-  using U = u32v;
-  using I = i32v;
-  using F = f32v;
   const U above = shifted - ((d_low + 1) << j);
   if (width == 0 || !P::any_le(above, splat(width - 1)))
     return 0;
@@ -1615,8 +1605,6 @@ class_hits(u32v shifted, uint32_t d_low, uint32_t width, int j, int32_t t_first,
 static int32_t count_class_lanes(uint32_t n, uint32_t c, int j, int32_t t_hi, int32_t t_count,
                                  uint32_t d_low)
 {
-  using U = u32v;
-  using I = i32v;
   // t in a group, tested at once, and in a run that shares reach_of's bound.
   constexpr int32_t group = 32;
   constexpr int32_t run = 256;
@@ -1639,7 +1627,7 @@ static int32_t count_class_lanes(uint32_t n, uint32_t c, int j, int32_t t_hi, in
     // A run of whole blocks that share H, up to the one ending at index
     // 32767: those that start before `end`.
     const uint32_t u = u0 + 2 * static_cast<uint32_t>(k);
-    const u16v ch = class_term(c, u);
+    const H ch = class_term(c, u);
     size_t index = (u >> 1) & 32767;
     const int32_t end =
         std::min(t_count - W + 1, k + static_cast<int32_t>(odd_inverse_count - index));
