@@ -835,9 +835,11 @@ static const target_code& choose_target()
 // of work. No signal is handled: a write to a pipe whose reader has gone
 // raises SIGPIPE, and one past a file-size limit SIGXFSZ.
 
-// 256 KiB reads, each to in_buf + 64 (aligned reads cost less), and slack for
-// a last chunk's padding and a field's eight bytes read from a line's third.
-static constexpr size_t in_size = 1 << 18;
+// Reads to in_buf + 64 (aligned reads cost less) of 256 KiB, or from a pipe
+// as much as it holds, up to 1 MiB; slack for a last chunk's padding and a
+// field's eight bytes read from a line's third.
+static constexpr size_t in_size = 1 << 20;
+static size_t read_size = 1 << 18;
 alignas(64) static char in_buf[64 + in_size + 128];
 static size_t in_pos, in_end;
 static bool in_done; // end of input, or a read error, which counts as one
@@ -884,7 +886,7 @@ static void refill()
   in_pos = 64 - rest;
   in_end = 64;
   for (;;) {
-    const ssize_t r = read(0, in_buf + 64, in_size);
+    const ssize_t r = read(0, in_buf + 64, read_size);
     if (r > 0) {
       in_end += static_cast<size_t>(r);
       return;
@@ -910,14 +912,17 @@ static bool flush_due()
 // Widens a pipe at fd to 1 MiB, so that fl2 and its neighbours take turns at
 // larger pieces; a refusal (EPERM: over the system's limit or the user's
 // quota) halves the request, down to the size it has. It never narrows one.
-static void widen_pipe([[maybe_unused]] int fd)
+// Returns the pipe's size, or 0.
+static size_t widen_pipe([[maybe_unused]] int fd)
 {
+  int size = 0;
 #ifdef F_SETPIPE_SZ
-  const int size = fcntl(fd, F_GETPIPE_SZ);
-  for (int want = 1 << 20; size > 0 && want > size; want /= 2)
-    if (fcntl(fd, F_SETPIPE_SZ, want) >= 0 || errno != EPERM)
-      return;
+  size = std::max(fcntl(fd, F_GETPIPE_SZ), 0);
+  for (int want = 1 << 20, got = 0; size > 0 && want > size; want /= 2)
+    if ((got = fcntl(fd, F_SETPIPE_SZ, want)) >= 0 || errno != EPERM)
+      return static_cast<size_t>(std::max(got, size));
 #endif
+  return static_cast<size_t>(size);
 }
 
 // The run: lines from standard input, answers to standard output, until the
@@ -1008,7 +1013,7 @@ static void filter()
 int main()
 {
   choose_target();
-  widen_pipe(0);
+  read_size = std::clamp(widen_pipe(0), read_size, in_size);
   widen_pipe(1);
   filter();
   return 0;
