@@ -910,18 +910,14 @@ static bool flush_due()
 }
 
 // Widens a pipe at fd to 1 MiB, so that fl2 and its neighbours take turns at
-// larger pieces; a refusal (EPERM: over the system's limit or the user's
-// quota) halves the request, down to the size it has. It never narrows one.
-// Returns the pipe's size, or 0.
-static size_t widen_pipe([[maybe_unused]] int fd)
+// larger pieces, halving the request on a refusal (EPERM: over the system's
+// limit or the user's quota) down to the size it has; returns its size, or 0.
+static size_t widen_pipe(int fd)
 {
-  int size = 0;
-#ifdef F_SETPIPE_SZ
-  size = std::max(fcntl(fd, F_GETPIPE_SZ), 0);
-  for (int want = 1 << 20, got = 0; size > 0 && want > size; want /= 2)
-    if ((got = fcntl(fd, F_SETPIPE_SZ, want)) >= 0 || errno != EPERM)
-      return static_cast<size_t>(std::max(got, size));
-#endif
+  const int size = std::max(fcntl(fd, F_GETPIPE_SZ), 0);
+  for (int want = 1 << 20; size > 0 && want > size; want /= 2)
+    if (fcntl(fd, F_SETPIPE_SZ, want) >= 0 || errno != EPERM)
+      return static_cast<size_t>(std::max(fcntl(fd, F_GETPIPE_SZ), size));
   return static_cast<size_t>(size);
 }
 
