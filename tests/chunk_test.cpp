@@ -7,8 +7,7 @@
 // after it, so that it lies inside whole chunks; read from a file, from a
 // pipe, and with a read's end at every byte in and around it.
 
-#include "line_cases.hpp"
-#include "oracle.hpp"
+#include "model.hpp"
 #include "run.hpp"
 
 #include <algorithm>
@@ -25,38 +24,6 @@
 using namespace fl2test;
 
 namespace {
-
-int32_t cached_count(int32_t n)
-{
-  static std::map<int32_t, int32_t> seen;
-  const auto it = seen.find(n);
-  if (it != seen.end())
-    return it->second;
-  return seen[n] = candidate_count(n);
-}
-
-// The answers to `in` by the line rules as the standard library states them:
-// std::istream::getline(buf, 10), then strtol(buf + 2, 0, 10) for a line of
-// two characters or more and 0 for a shorter one. `ended` is set when a line
-// of ten characters or more ended the reading, not the end of the input.
-struct Reading {
-  std::string out;
-  bool ended = false;
-};
-
-Reading read_lines(const std::string& in)
-{
-  std::istringstream s(in);
-  Reading r;
-  char buf[10];
-  while (s.getline(buf, sizeof buf)) {
-    const auto len = s.gcount() - (s.eof() ? 0 : 1);
-    const long n = len < 2 ? 0 : std::strtol(buf + 2, nullptr, 10);
-    r.out += std::to_string(cached_count(static_cast<int32_t>(n))) + '\n';
-  }
-  r.ended = !s.eof();
-  return r;
-}
 
 // Where each process start costs about a tenth of a second (a sanitizer
 // build, or qemu-user), a few offsets stand for all: the chunk's first and
@@ -96,61 +63,6 @@ std::vector<size_t> chunk_offsets()
     if (all || i < 8 || i >= 53 || i % 8 == 0 || i % 8 == 7)
       offsets.push_back(i);
   return offsets;
-}
-
-// Whole lines of exactly `bytes` bytes: first one of 0 to 4 bytes (nothing,
-// an empty line, two empty lines, a bare prefix, a one-digit field), then
-// lines of five bytes whose answers alternate, so that an answer lost or
-// repeated shows.
-std::string lines_of(size_t bytes)
-{
-  static const char* const heads[] = {"", "\n", "\n\n", "ab\n", "ab1\n"};
-  std::string s = heads[bytes % 5];
-  for (size_t i = 0; s.size() < bytes; ++i)
-    s += i % 2 == 0 ? "ab12\n" : "ab24\n";
-  return s;
-}
-
-// At least 128 bytes of lines: whatever its offset, a case shorter than a
-// chunk then ends at least two chunks before the input does.
-const std::string& trailer()
-{
-  static const std::string t = [] {
-    std::string s;
-    while (s.size() < 128)
-      s += "ab6\nab12\nab24\nab1\n";
-    return s;
-  }();
-  return t;
-}
-
-// A case of the table at `offset` bytes past the start of a chunk: `chunks`
-// whole chunks and `offset` bytes of lines before it, then the trailer,
-// unless a line of the case ends the run. A case whose input ends without a
-// newline is about the end of the input, which stays right after it; it gets
-// two more chunks of lines before it instead, so that they are read in a
-// batch up to it.
-struct Placed {
-  std::string in;
-  std::string want;
-  size_t at = 0;  // where the case starts
-  size_t end = 0; // where it ends
-};
-
-Placed place(const Case& c, size_t offset, size_t chunks)
-{
-  const bool at_the_end = !c.in.empty() && c.in.back() != '\n';
-  const std::string before = lines_of(64 * (chunks + (at_the_end ? 2 : 0)) + offset);
-  Placed p;
-  p.in = before + c.in;
-  p.at = before.size();
-  p.end = p.in.size();
-  p.want = read_lines(before).out + c.out;
-  if (!at_the_end && !read_lines(c.in).ended) {
-    p.in += trailer();
-    p.want += read_lines(trailer()).out;
-  }
-  return p;
 }
 
 // Runs of one test: counted, and the first that fails told in full.
@@ -203,11 +115,11 @@ private:
 TEST(LineRules, TableIsTheStandardReading)
 {
   for (const auto& c : line_cases)
-    EXPECT_EQ(escaped(read_lines(c.in).out), escaped(c.out)) << c.what;
+    EXPECT_EQ(escaped(standard_reading(c.in).out), escaped(c.out)) << c.what;
   for (const size_t offset : chunk_offsets())
     for (const auto& c : line_cases) {
       const Placed p = place(c, offset, 0);
-      ASSERT_EQ(escaped(read_lines(p.in).out), escaped(p.want))
+      ASSERT_EQ(escaped(standard_reading(p.in).out), escaped(p.want))
           << "case \"" << c.what << "\" at offset " << offset << " reads otherwise with its lines";
     }
 }
@@ -281,7 +193,7 @@ TEST(LineRules, EveryCaseAcrossAReadBoundary)
       for (size_t cut = p.at - margin; cut <= std::min(p.end + margin, p.in.size()) && !runs.hung();
            ++cut) {
         const std::string first = p.in.substr(0, cut);
-        const std::string early_want = read_lines(first.substr(0, first.rfind('\n') + 1)).out;
+        const std::string early_want = standard_reading(first.substr(0, first.rfind('\n') + 1)).out;
         const Child child = spawn({});
         offer(child.in, first);
         std::string early;

@@ -33,18 +33,12 @@ std::vector<int32_t> counts(const std::vector<int32_t>& ns)
 
 TEST(Count, KnownValues)
 {
-  const std::pair<int32_t, int32_t> known[] = {
-      {-999999, 0}, {-3, 0},     {0, 0},         {1, 1},       {2, 2},        {3, 2},
-      {4, 3},       {5, 2},      {6, 5},         {7, 2},       {9, 3},        {12, 8},
-      {24, 11},     {60, 23},    {100, 13},      {32767, 14},  {32768, 16},   {32769, 23},
-      {32771, 3},   {40000, 89}, {65536, 32769}, {100000, 31}, {9999999, 12},
-  };
   std::vector<int32_t> ns;
-  for (const auto& k : known)
+  for (const auto& k : known_counts)
     ns.push_back(k.first);
   const auto got = counts(ns);
   for (size_t i = 0; i < ns.size(); ++i)
-    EXPECT_EQ(got[i], known[i].second) << "n = " << ns[i];
+    EXPECT_EQ(got[i], known_counts[i].second) << "n = " << ns[i];
 }
 
 // Below 32768 no product wraps and the count is a divisor count of n^2.
@@ -102,37 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Count, EveryN,
 
 TEST(Count, SpecialPointsAgainstCandidateLoop)
 {
-  std::vector<int32_t> ns = range(9999990, 9999999);
-  for (int32_t n = 65536; n <= 9999999; n += 65536)
-    ns.push_back(n);
-  for (int k = 1; k <= 23; ++k)
-    for (int32_t n : {(1 << k) - 1, 1 << k, (1 << k) + 1})
-      ns.push_back(n);
-  // Multiples of large powers of two, where the quotient side counts whole
-  // residue classes.
-  for (int32_t n : {256 * 39061, 1024 * 9765, 4096 * 2441, 16384 * 610, 32768 * 305, 196608,
-                    3 * 65536 + 256, 9999872, 9999360})
-    ns.push_back(n);
-  // Many factors of two, where n - t runs through every class of 2-adic
-  // order: the two largest odd multiples of 2^k below the top, and one in
-  // the middle.
-  for (int k = 3; k <= 22; ++k) {
-    const int32_t top = ((9999999 >> k) - 1) | 1;
-    for (int32_t m : {top, top - 2, (top / 2) | 1})
-      if (m > 0)
-        ns.push_back(m << k);
-  }
-  // n = 2^a times an odd number, a = 1 to 9, on either side of each split
-  // 2^(16-a+s) between small and large offsets that lies above 2^16 (and
-  // below 2^24): just below it the quotient side for s has nothing to count.
-  for (int a = 1; a <= 9; ++a)
-    for (int s = std::max(0, 2 * a - 7); s <= 2 * a && 16 - a + s < 24; ++s) {
-      const int32_t split = 1 << (16 - a + s);
-      if (split > 65536)
-        for (int32_t m : {-3, -1, 1, 3})
-          ns.push_back(split + m * (1 << a));
-    }
-  expect_candidate_loop(ns);
+  expect_candidate_loop(special_points());
 }
 
 TEST(Count, RandomSampleAgainstCandidateLoop)

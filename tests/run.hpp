@@ -3,6 +3,8 @@
 // fed its input, and its stdout bytes, stderr bytes and wait status collected.
 #pragma once
 
+#include "model.hpp" // escaped
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -394,30 +396,6 @@ inline Result run_measured(const std::string& input, size_t lines, Memory& m,
       m.anon_kib = std::strtol(line.c_str() + 8, nullptr, 10);
   Result r = finish(c, input.substr(sent), timeout);
   r.out.insert(0, out);
-  return r;
-}
-
-// Printable form of a byte string, for failure messages.
-inline std::string escaped(const std::string& s)
-{
-  std::string r;
-  static const char hex[] = "0123456789abcdef";
-  for (unsigned char c : s) {
-    if (c == '\n')
-      r += "\\n";
-    else if (c == '\r')
-      r += "\\r";
-    else if (c == '\t')
-      r += "\\t";
-    else if (c == '\\')
-      r += "\\\\";
-    else if (c < 0x20 || c >= 0x7f) {
-      r += "\\x";
-      r += hex[c >> 4];
-      r += hex[c & 15];
-    } else
-      r += static_cast<char>(c);
-  }
   return r;
 }
 

@@ -1,7 +1,7 @@
 // Random byte streams through fl2, compared with a second reading of the line
-// rules written here from their definitions; and a long soak.
+// rules written from their definitions (model.hpp); and a long soak.
 
-#include "oracle.hpp"
+#include "model.hpp"
 #include "run.hpp"
 
 #include <algorithm>
@@ -18,121 +18,6 @@ using namespace fl2test;
 using namespace std::string_literals;
 
 namespace {
-
-int32_t cached_count(int32_t n)
-{
-  static std::map<int32_t, int32_t> seen;
-  const auto it = seen.find(n);
-  if (it != seen.end())
-    return it->second;
-  return seen[n] = candidate_count(n);
-}
-
-// strtol in base 10 in the C locale: white space, one sign, digits. The field
-// ends at the line's end; at most seven characters, so no overflow.
-int32_t parse_field(const std::string& field)
-{
-  size_t i = 0;
-  while (i < field.size() && std::string(" \t\n\v\f\r").find(field[i]) != std::string::npos)
-    ++i;
-  bool negative = false;
-  if (i < field.size() && (field[i] == '+' || field[i] == '-'))
-    negative = field[i++] == '-';
-  int32_t n = 0;
-  while (i < field.size() && field[i] >= '0' && field[i] <= '9')
-    n = n * 10 + (field[i++] - '0');
-  return negative ? -n : n;
-}
-
-// The lines fl2 accepts, read by the rules of the bounded read of ten: up to a
-// newline (consumed) or the end of the input; nine characters at most; a
-// tenth ends everything; the end of the input before any character ends
-// everything.
-std::vector<std::string> model_lines(const std::string& in)
-{
-  std::vector<std::string> lines;
-  size_t i = 0;
-  while (i < in.size()) {
-    std::string line;
-    bool too_long = false;
-    while (i < in.size() && in[i] != '\n') {
-      if (line.size() == 9) {
-        too_long = true;
-        break;
-      }
-      line += in[i++];
-    }
-    if (too_long)
-      break;
-    if (i < in.size())
-      ++i; // the newline
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// The same lines, read by the standard library's own bounded getline.
-std::vector<std::string> getline_lines(const std::string& in)
-{
-  std::istringstream s(in);
-  std::vector<std::string> lines;
-  char buf[10];
-  while (s.getline(buf, sizeof buf)) {
-    const auto len = static_cast<size_t>(s.gcount() - (s.eof() ? 0 : 1));
-    lines.emplace_back(buf, len);
-  }
-  return lines;
-}
-
-std::string model_output(const std::string& in)
-{
-  std::string out;
-  for (const auto& line : model_lines(in)) {
-    // A line shorter than the two-character prefix has an empty field.
-    const int32_t n = line.size() < 2 ? 0 : parse_field(line.substr(2));
-    out += std::to_string(cached_count(n)) + "\n";
-  }
-  return out;
-}
-
-// Streams biased towards what the line rules care about.
-std::string random_stream(std::mt19937& rng)
-{
-  auto pick = [&](unsigned k) { return rng() % k; };
-  static const std::string digits = "0123456789";
-  static const std::string spaces = " \t\v\f\r";
-  static const std::string odd = std::string("+-xZ.\0\x80\xa0\xff\xc3\x7f", 11);
-  std::string s;
-  const unsigned lines = pick(14);
-  for (unsigned l = 0; l < lines; ++l) {
-    std::string line;
-    if (pick(8) == 0) { // any bytes at all, any length up to 12
-      const unsigned len = pick(13);
-      for (unsigned i = 0; i < len; ++i)
-        line += pick(2) ? digits[pick(10)] : odd[pick(static_cast<unsigned>(odd.size()))];
-    } else { // prefix, white space, sign, digits, tail
-      const unsigned prefix = pick(5) == 0 ? pick(2) : 2;
-      for (unsigned i = 0; i < prefix; ++i)
-        line += pick(3) ? static_cast<char>('a' + pick(26))
-                        : odd[pick(static_cast<unsigned>(odd.size()))];
-      for (unsigned i = pick(4) == 0 ? pick(3) : 0; i > 0; --i)
-        line += spaces[pick(5)];
-      if (pick(4) == 0)
-        line += "+-"[pick(2)];
-      for (unsigned i = pick(6); i > 0; --i)
-        line += digits[pick(10)];
-      if (pick(4) == 0)
-        line += pick(2) ? spaces[pick(5)] : odd[pick(static_cast<unsigned>(odd.size()))];
-      if (pick(12) == 0) // pad to ten or more
-        while (line.size() < 10 + pick(3))
-          line += digits[pick(10)];
-    }
-    s += line;
-    if (l + 1 < lines || pick(3) != 0)
-      s += '\n';
-  }
-  return s;
-}
 
 TEST(Streams, ModelReadsLinesLikeTheStandardGetline)
 {
