@@ -912,7 +912,7 @@ static bool flush_due()
 // Widens a pipe at fd to 1 MiB, so that fl2 and its neighbours take turns at
 // larger pieces, halving the request on a refusal (EPERM: over the system's
 // limit or the user's quota) down to the size it has; returns its size, or 0.
-static size_t widen_pipe(int fd)
+[[maybe_unused]] static size_t widen_pipe(int fd)
 {
   const int size = std::max(fcntl(fd, F_GETPIPE_SZ), 0);
   for (int want = 1 << 20; size > 0 && want > size; want /= 2)
@@ -923,7 +923,7 @@ static size_t widen_pipe(int fd)
 
 // The run: lines from standard input, answers to standard output, until the
 // end of the input or the first overlong line.
-static void filter()
+[[maybe_unused]] static void filter()
 {
   in_pos = in_end = 0;
   in_done = out_failed = false;

@@ -11,12 +11,8 @@
 // against the model of the line rules, and the answers of large and escaped
 // n. The process tests (fl2_tests) run the shipped fl2 on the best target.
 
-// What only main calls (widen_pipe) is not used here.
 #define FL2_NO_MAIN
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include "../fl2.cpp" // NOLINT(bugprone-suspicious-include): fl2 is one source file
-#pragma GCC diagnostic pop
+#include "../fl2.cpp"
 
 #include "model.hpp"
 

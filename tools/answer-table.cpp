@@ -20,12 +20,8 @@
 // whole. The build compiles this program optimised whatever its type: at
 // -O0 the count takes about 50 times as long.
 
-// What only main calls (filter, widen_pipe) is not used here.
 #define FL2_NO_MAIN
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include "../fl2.cpp" // NOLINT(bugprone-suspicious-include): fl2 is one source file
-#pragma GCC diagnostic pop
+#include "../fl2.cpp"
 
 #include <atomic>
 #include <chrono>
