@@ -12,6 +12,8 @@
 # maintainer has a real address. dpkg-buildpackage itself is too slow for
 # here: CI runs it.
 set -eu
+# The same results in any locale: numbers and sorting as in C.
+export LC_ALL=C
 usage="usage: package.sh BUILD_DIR SOURCE_DIR"
 case ${1:-} in
   -h | --help)
@@ -34,7 +36,7 @@ fail() {
 umask 002
 
 DESTDIR=$tmp/root cmake --install "$build" --prefix /usr >/dev/null
-(cd "$tmp/root" && find . -mindepth 1 -printf '%y %m %P\n' | LC_ALL=C sort -k3) >"$tmp/installed"
+(cd "$tmp/root" && find . -mindepth 1 -printf '%y %m %P\n' | sort -k3) >"$tmp/installed"
 cat >"$tmp/expected" <<'EOF'
 d 755 usr
 d 755 usr/bin
@@ -78,9 +80,9 @@ esac
 
 # Each installed file is packaged or left out on purpose.
 sed 's/#.*//; /^[[:space:]]*$/d; s/[[:space:]]*$//' "$src/debian/fl2.install" "$src/debian/not-installed" |
-  LC_ALL=C sort >"$tmp/accounted"
+  sort >"$tmp/accounted"
 awk '$1 == "f" { print $3 }' "$tmp/installed" >"$tmp/files"
-LC_ALL=C comm -3 "$tmp/files" "$tmp/accounted" >"$tmp/unaccounted"
+comm -3 "$tmp/files" "$tmp/accounted" >"$tmp/unaccounted"
 test ! -s "$tmp/unaccounted" ||
   fail "installed but in neither debian/fl2.install nor debian/not-installed, or listed but not installed: $(cat "$tmp/unaccounted")"
 

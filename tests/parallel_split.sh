@@ -2,6 +2,8 @@
 # A large file run in blocks on all cores with GNU parallel, order kept, must
 # give exactly the output of a single run.
 set -eu
+# The same results in any locale: numbers and sorting as in C.
+export LC_ALL=C
 
 usage() {
   cat <<'EOF'
