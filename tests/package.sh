@@ -9,8 +9,10 @@
 # and of project(), and its date and time; the package is native (no
 # Debian revision); each installed file is either packaged
 # (debian/fl2.install) or said to be left out (debian/not-installed); the
-# maintainer has a real address. dpkg-buildpackage itself is too slow for
-# here: CI runs it.
+# maintainer is "Name <address>", the address on neither Debian's domain
+# (fl2 is not a Debian package) nor this machine's or an example's, and
+# signs debian/changelog's latest entry. dpkg-buildpackage itself is too
+# slow for here: CI runs it.
 set -eu
 # The same results in any locale: numbers and sorting as in C.
 export LC_ALL=C
@@ -86,11 +88,20 @@ comm -3 "$tmp/files" "$tmp/accounted" >"$tmp/unaccounted"
 test ! -s "$tmp/unaccounted" ||
   fail "installed but in neither debian/fl2.install nor debian/not-installed, or listed but not installed: $(cat "$tmp/unaccounted")"
 
+# A project's own address: until it has one that works, the placeholder its
+# commits carry, under .invalid, the name reserved for addresses that are
+# not real. Debian's domain is for Debian's packages.
 maintainer=$(sed -n 's/^Maintainer: //p' "$src/debian/control")
 case $maintainer in
-  *@localhost* | *@*.localdomain* | *@*example* | *@*.invalid*) fail "the maintainer's address is a placeholder: $maintainer" ;;
   ?*' <'?*@?*.?*'>') ;;
   *) fail "the maintainer is not \"Name <address>\": $maintainer" ;;
+esac
+domain=$(printf '%s\n' "$maintainer" | sed 's/.*@\(.*\)>$/\1/' | tr '[:upper:]' '[:lower:]')
+case $domain in
+  debian.org | *.debian.org | debian.net | *.debian.net)
+    fail "the maintainer's address is on Debian's domain, but fl2 is not a Debian package: $maintainer" ;;
+  localhost | localhost.* | *.localdomain | *.local | example.* | *.example | *.example.*)
+    fail "the maintainer's address is this machine's or an example's: $maintainer" ;;
 esac
 test "$(dpkg-parsechangelog -l "$src/debian/changelog" -S Maintainer)" = "$maintainer" ||
   fail "debian/changelog's latest entry is not signed by the maintainer, $maintainer"
