@@ -19,6 +19,8 @@
 # user's own file, and is HOME too; the locale is C, so that what the tools
 # print does not depend on the one the tests run in.
 set -uo pipefail
+# The same results in any locale: numbers and sorting as in C.
+export LC_ALL=C
 
 usage() {
   cat <<'EOF'

@@ -14,6 +14,8 @@
 # The inputs are written in printf's notation.
 # shellcheck disable=SC2059
 set -euo pipefail
+# The same results in any locale: numbers and sorting as in C.
+export LC_ALL=C
 
 usage() {
   cat <<'EOF'

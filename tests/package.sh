@@ -9,9 +9,13 @@
 # and of project(), and its date and time; the package is native (no
 # Debian revision); each installed file is either packaged
 # (debian/fl2.install) or said to be left out (debian/not-installed); the
-# maintainer has a real address. dpkg-buildpackage itself is too slow for
-# here: CI runs it.
+# maintainer is "Name <address>", the address on neither Debian's domain
+# (fl2 is not a Debian package) nor this machine's or an example's, and
+# signs debian/changelog's latest entry. dpkg-buildpackage itself is too
+# slow for here: CI runs it.
 set -eu
+# The same results in any locale: numbers and sorting as in C.
+export LC_ALL=C
 usage="usage: package.sh BUILD_DIR SOURCE_DIR"
 case ${1:-} in
   -h | --help)
@@ -34,7 +38,7 @@ fail() {
 umask 002
 
 DESTDIR=$tmp/root cmake --install "$build" --prefix /usr >/dev/null
-(cd "$tmp/root" && find . -mindepth 1 -printf '%y %m %P\n' | LC_ALL=C sort -k3) >"$tmp/installed"
+(cd "$tmp/root" && find . -mindepth 1 -printf '%y %m %P\n' | sort -k3) >"$tmp/installed"
 cat >"$tmp/expected" <<'EOF'
 d 755 usr
 d 755 usr/bin
@@ -78,17 +82,26 @@ esac
 
 # Each installed file is packaged or left out on purpose.
 sed 's/#.*//; /^[[:space:]]*$/d; s/[[:space:]]*$//' "$src/debian/fl2.install" "$src/debian/not-installed" |
-  LC_ALL=C sort >"$tmp/accounted"
+  sort >"$tmp/accounted"
 awk '$1 == "f" { print $3 }' "$tmp/installed" >"$tmp/files"
-LC_ALL=C comm -3 "$tmp/files" "$tmp/accounted" >"$tmp/unaccounted"
+comm -3 "$tmp/files" "$tmp/accounted" >"$tmp/unaccounted"
 test ! -s "$tmp/unaccounted" ||
   fail "installed but in neither debian/fl2.install nor debian/not-installed, or listed but not installed: $(cat "$tmp/unaccounted")"
 
+# A project's own address: until it has one that works, the placeholder its
+# commits carry, under .invalid, the name reserved for addresses that are
+# not real. Debian's domain is for Debian's packages.
 maintainer=$(sed -n 's/^Maintainer: //p' "$src/debian/control")
 case $maintainer in
-  *@localhost* | *@*.localdomain* | *@*example* | *@*.invalid*) fail "the maintainer's address is a placeholder: $maintainer" ;;
   ?*' <'?*@?*.?*'>') ;;
   *) fail "the maintainer is not \"Name <address>\": $maintainer" ;;
+esac
+domain=$(printf '%s\n' "$maintainer" | sed 's/.*@\(.*\)>$/\1/' | tr '[:upper:]' '[:lower:]')
+case $domain in
+  debian.org | *.debian.org | debian.net | *.debian.net)
+    fail "the maintainer's address is on Debian's domain, but fl2 is not a Debian package: $maintainer" ;;
+  localhost | localhost.* | *.localdomain | *.local | example.* | *.example | *.example.*)
+    fail "the maintainer's address is this machine's or an example's: $maintainer" ;;
 esac
 test "$(dpkg-parsechangelog -l "$src/debian/changelog" -S Maintainer)" = "$maintainer" ||
   fail "debian/changelog's latest entry is not signed by the maintainer, $maintainer"

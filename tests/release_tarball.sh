@@ -9,6 +9,10 @@
 # git. Skipped (77) without git, or where SOURCE_DIR is not a git checkout
 # that git takes, as in a tree unpacked from such a tarball.
 set -euo pipefail
+# The second tarball is made in the caller's locale; this script's own
+# sorting and parsing is done as in C, whatever that locale is.
+caller_locale=${LC_ALL-}
+export LC_ALL=C
 
 usage() {
   cat <<'EOF'
@@ -44,7 +48,7 @@ fail() {
 mkdir "$tmp/a" "$tmp/b"
 first=$(umask 077 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 "$src/tools/release-tarball" HEAD "$tmp/a")
 sleep 1
-second=$(umask 002 && TZ=America/Adak "$src/tools/release-tarball" HEAD "$tmp/b")
+second=$(umask 002 && TZ=America/Adak LC_ALL=$caller_locale "$src/tools/release-tarball" HEAD "$tmp/b")
 cmp "$first" "$second" || fail "made twice, the tarballs differ"
 
 # Where it is run, not in the checkout: no DIR, then a relative DIR.
