@@ -199,7 +199,8 @@ TEST(Process, PipesAreWidened)
       std::cout << "not tried: a pipe of " << before << " bytes, which this user may not make\n";
       continue;
     }
-    int in[2], out[2];
+    int in[2];
+    int out[2];
     ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
     ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
     ASSERT_EQ(fcntl(in[1], F_SETPIPE_SZ, before), before);
