@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,19 @@ inline std::vector<int32_t> special_points()
           ns.push_back(split + m * (1 << a));
     }
   return ns;
+}
+
+// The input of one line "ab<n>" for each n, in order.
+inline std::string lines_for(const std::vector<int32_t>& ns)
+{
+  std::string in;
+  in.reserve(ns.size() * 10);
+  for (const int32_t n : ns) {
+    in += "ab";
+    in += std::to_string(n);
+    in += '\n';
+  }
+  return in;
 }
 
 } // namespace fl2test

@@ -74,14 +74,7 @@ std::vector<int32_t> escaped_ns()
 // One run of fl2 over the given n, one line each; the answers in order.
 std::vector<int32_t> answers(const std::vector<int32_t>& ns)
 {
-  std::string in;
-  in.reserve(ns.size() * 10);
-  for (const int32_t n : ns) {
-    in += "ab";
-    in += std::to_string(n);
-    in += '\n';
-  }
-  const Result r = run(in);
+  const Result r = run(lines_for(ns));
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(r.exited0()) << r.status;
   std::vector<int32_t> got;

@@ -355,18 +355,6 @@ INSTANTIATE_TEST_SUITE_P(Targets, Streams, testing::ValuesIn(targets), target_na
 
 class Answers : public OnTarget {};
 
-std::string lines_for(const std::vector<int32_t>& ns)
-{
-  std::string in;
-  in.reserve(ns.size() * 10);
-  for (const int32_t n : ns) {
-    in += "ab";
-    in += std::to_string(n);
-    in += '\n';
-  }
-  return in;
-}
-
 // n = 2^k and its neighbours, whose answers run up to seven digits, each
 // alone and among small lines at every place of a block of 64.
 TEST_P(Answers, LargeAnswersAgainstCandidateLoop)
@@ -385,7 +373,7 @@ TEST_P(Answers, LargeAnswersAgainstCandidateLoop)
   for (const int32_t n : ns)
     want += std::to_string(fl2test::cached_count(n)) + '\n';
   for (const Source source : {Source::file, Source::pipe})
-    ASSERT_EQ(check_run(lines_for(ns), source, want), "") << source_name(source);
+    ASSERT_EQ(check_run(fl2test::lines_for(ns), source, want), "") << source_name(source);
 }
 
 #if FL2_ANSWER_TABLE
@@ -426,7 +414,7 @@ TEST_P(Answers, EveryNOfTheTable)
     want += std::to_string(n <= 0 ? 0 : table_answers()[static_cast<size_t>(n)]);
     want += '\n';
   }
-  const Outcome r = run_filter(lines_for(ns), Source::file);
+  const Outcome r = run_filter(fl2test::lines_for(ns), Source::file);
   if (r.out != want) {
     const auto diff = std::mismatch(r.out.begin(), r.out.end(), want.begin(), want.end());
     const auto line = std::count(r.out.begin(), diff.first, '\n');
@@ -457,7 +445,8 @@ TEST_P(Answers, EscapedNAtEveryPlaceOfABlock)
   for (const int32_t n : ns)
     want += std::to_string(table_answers()[static_cast<size_t>(n)]) + '\n';
   for (const Source source : {Source::file, Source::pipe})
-    ASSERT_EQ(check_run(lines_for(ns), source, want).substr(0, 300), "") << source_name(source);
+    ASSERT_EQ(check_run(fl2test::lines_for(ns), source, want).substr(0, 300), "")
+        << source_name(source);
 #else
   GTEST_SKIP() << "this build has no answer table";
 #endif
